@@ -65,6 +65,15 @@ public:
     // cleared by the field handlers and the pending-edit commit.
     std::array<bool, 12> batteryError{};
 
+    // Page-ready flags: false while a page is filled from the image, so that
+    // the guarded click handlers do not store what the fill sets.
+    bool addressPageReady = false;
+    bool standardPageReady = false;
+
+    // --- frequency and address rules (state of the frequency, code, I-D fields) ---
+
+    // --- alert rules and serial number (error flags of the standard page) ---
+
     void message(const std::string& text) { io.message(text); }
 };
 
