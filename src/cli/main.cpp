@@ -1,6 +1,29 @@
 #include <QCoreApplication>
+#include <QStringList>
+
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+
+namespace {
+
+const QString kUsage =
+    "Usage: halvernp-cli VERB [options]\n"
+    "Verbs:\n"
+    "  save [--from IN.dat] -o OUT.dat [--force]   write a codeplug file";
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName("halvernp-cli");
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.isEmpty()) return halvernp::cli::usageError("no verb given", kUsage);
+    const QString verb = args.takeFirst();
+    if (verb == "save") return halvernp::cli::runSave(args);
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+        halvernp::cli::printError(kUsage.toStdString());
+        return halvernp::cli::kExitOk;
+    }
+    return halvernp::cli::usageError("unknown verb " + verb, kUsage);
 }

@@ -76,6 +76,10 @@ DefaultData build() {
 
 }  // namespace
 
+void restoreFixedRanges(CodeplugImage& working, const CodeplugImage& defaults) {
+    for (const fm::Range& r : fm::kFixedRanges) working.copyRange(defaults, r.first, r.last);
+}
+
 const DefaultData& buildDefaultImage() {
     static const DefaultData data = build();
     return data;

@@ -36,6 +36,10 @@ std::vector<std::uint8_t> hexTextToBytes(std::string_view text, std::size_t coun
 // FAT catalogue (once; later calls return the same data).
 const DefaultData& buildDefaultImage();
 
+// Copies the fixed ranges (0x000-0x003, 0x00C-0x011, 0x027-0x029,
+// 0x02B-0x0FD, 0x1BC-0x1E3) of the default image into the working image.
+void restoreFixedRanges(CodeplugImage& working, const CodeplugImage& defaults);
+
 // The 4-byte patch block of patch kinds 0 and 1.
 inline constexpr std::array<std::uint8_t, 4> kEmptyPatchBlock{0x60, 0x02, 0xFF, 0x9D};
 

@@ -1,0 +1,40 @@
+#include "cli/cli_io.h"
+
+#include <cstdio>
+
+namespace halvernp::cli {
+
+void printError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+Answer CliIO::show(const Message& message) {
+    printError(message.text);
+    ++messagesShown;
+    switch (message.buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::RetryCancel:
+            if (retriesLeft > 0) {
+                --retriesLeft;
+                printError("(answered Retry)");
+                return Answer::Retry;
+            }
+            printError("(answered Cancel)");
+            return Answer::Cancel;
+        case Buttons::YesNo:
+            printError(answerYes ? "(answered Yes)" : "(answered No)");
+            return answerYes ? Answer::Yes : Answer::No;
+    }
+    return Answer::Ok;
+}
+
+int usageError(const QString& message, const QString& usage) {
+    if (!message.isEmpty()) printError(("halvernp-cli: " + message).toStdString());
+    printError(usage.toStdString());
+    return kExitUsage;
+}
+
+}  // namespace halvernp::cli

@@ -1,0 +1,215 @@
+#include "files/codeplug_file.h"
+
+#include <cstdio>
+
+#include "codeplug/battery.h"
+#include "codeplug/dataprocess.h"
+#include "codeplug/fieldmap.h"
+#include "codeplug/pages.h"
+#include "codeplug/synth.h"
+
+namespace halvernp {
+
+namespace fm = fieldmap;
+
+namespace {
+
+struct PatchBlock {
+    std::size_t start;
+    std::size_t length;
+};
+
+// The patch block the FAT names, or nothing when it does not lie inside the
+// image or is too short to hold its level and checksum.
+std::optional<PatchBlock> patchBlockOf(const CodeplugImage& image) {
+    const std::size_t start = image.be16(fm::kFatStart);
+    const std::size_t length = image.be16(fm::kFatLength);
+    if (length < 3 || start + length > CodeplugImage::kSize) return std::nullopt;
+    return PatchBlock{start, length};
+}
+
+bool patchBlockChecksumOk(const CodeplugImage& image, PatchBlock block) {
+    const std::uint16_t sum = imageChecksum16(image, block.start, block.length - 2);
+    return image.be16(block.start + block.length - 2) == sum;
+}
+
+void appendHex(std::string& out, std::uint8_t byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 15]);
+}
+
+// The reader's digit value: 8-bit arithmetic, as the pager tools always did,
+// so that a lower-case or stray character yields a wrong byte rather than an
+// error of its own (the record checksum then catches it).
+std::uint8_t digitValue(char c) {
+    const auto u = static_cast<std::uint8_t>(c);
+    return static_cast<std::uint8_t>(u < 'A' ? u - 0x30 : u - 0x37);
+}
+
+std::uint8_t parseByte(char hi, char lo) {
+    return static_cast<std::uint8_t>(digitValue(hi) << 4 | digitValue(lo));
+}
+
+bool allDigits(const std::string& s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int decimal(const std::string& digits) {
+    int v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    return v;
+}
+
+}  // namespace
+
+std::string missingRecordMessage(std::size_t record, bool cutShort) {
+    return "*** File I/O Error ***\nRecord " + std::to_string(record) + " of 128 is " +
+           (cutShort ? "cut short!" : "missing!");
+}
+
+std::uint8_t recordChecksum(std::size_t k, const std::uint8_t* data) {
+    unsigned sum = 0x13 + static_cast<unsigned>(k >> 4) + static_cast<unsigned>((k & 15) << 4);
+    for (int i = 0; i < 16; ++i) sum += data[i];
+    return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
+}
+
+bool checkWorkingImage(DataProcess& dp) {
+    CodeplugImage& img = dp.working;
+    const auto block = patchBlockOf(img);
+    if (img[fm::kFatChecksum] != fatChecksum(img) || !block) {
+        dp.message(filemsg::kFatError);
+        return false;
+    }
+    if (!patchBlockChecksumOk(img, *block)) {
+        dp.message(filemsg::kPatchError);
+        return false;
+    }
+    for (std::size_t i = block->start + block->length; i < CodeplugImage::kSize; ++i) img[i] = fm::kPatchFill;
+    return true;
+}
+
+std::optional<std::string> formatCodeplugFile(DataProcess& dp) {
+    if (!checkWorkingImage(dp)) return std::nullopt;
+    CodeplugImage& img = dp.working;
+
+    restoreFixedRanges(img, dp.defaults.image);
+    const int pllIndex = dp.controls.index("rgpPLLICOption");
+    if (pllIndex >= 0 && pllIndex <= 3) applyRateTable(img, rateTableFor(pllIndex), dp.bandGroup);
+    refreshBatteryFields(dp);
+    if (dp.patchLevel == 3 || dp.patchLevel >= 7) img.setBits(fm::kOptionFlags, fm::kOptionTimerIn5s, true);
+    writeBcdVersion(img, fm::kFirmwareVersion, dp.firmwareVersionAtRead);
+    img.setBe16(fm::kBlockAChecksum, imageChecksum16(img, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
+    img.setBe16(fm::kBlockBChecksum, imageChecksum16(img, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
+
+    std::string text;
+    text.reserve(kFileSize);
+    text += kFileHeaderRecord;
+    text += "\r\n";
+    for (std::size_t k = 0; k < kFileRecords; ++k) {
+        const std::size_t address = k * 16;
+        text += "S113";
+        appendHex(text, static_cast<std::uint8_t>(address >> 8));
+        appendHex(text, static_cast<std::uint8_t>(address));
+        for (std::size_t i = 0; i < 16; ++i) appendHex(text, img[address + i]);
+        appendHex(text, recordChecksum(k, img.data() + address));
+        text += "\r\n";
+    }
+    text += kFileTrailerRecord;
+    text += "\r\n";
+
+    dp.status.showCodeplugVersion(img.text(fm::kVersionText, fm::kVersionTextLength));
+    return text;
+}
+
+bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
+    CodeplugImage& file = dp.fileImage;
+
+    // 1. 128 data records, each found by the next "S1" in what remains.
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < kFileRecords; ++k) {
+        const std::size_t p = text.find("S1", pos);
+        if (p == std::string_view::npos) {
+            dp.message(missingRecordMessage(k + 1, false));
+            return false;
+        }
+        if (p + 41 >= text.size()) {
+            dp.message(missingRecordMessage(k + 1, true));
+            return false;
+        }
+        std::uint8_t* row = file.data() + k * 16;
+        for (std::size_t i = 0; i < 16; ++i) row[i] = parseByte(text[p + 8 + 2 * i], text[p + 9 + 2 * i]);
+        std::string expected;
+        appendHex(expected, recordChecksum(k, row));
+        if (text.substr(p + 40, 2) != expected) {
+            dp.message(filemsg::kRecordChecksum);
+            return false;
+        }
+        pos = p + 42;
+    }
+
+    // 2. Pager ID.
+    if (file[fm::kPagerId] != static_cast<std::uint8_t>(~file[fm::kPagerIdComplement])) {
+        dp.message(filemsg::kPagerId);
+        return false;
+    }
+    if (file[fm::kPagerId] == fm::kFlexPagerId) {
+        dp.message(filemsg::kFlex);
+        return false;
+    }
+
+    // 3. Version gate.
+    std::string version = file.text(fm::kVersionText, fm::kVersionTextLength);
+    if (!allDigits(version)) version = "000000";
+    if (static_cast<int>(kProgramVersion) < decimal(version)) {
+        dp.io.show(Message{filemsg::kLaterVersion, "Warning", Icon::Warning, Buttons::Ok, Answer::Ok});
+        return false;
+    }
+
+    // 4. Band.
+    const std::uint8_t band = file[fm::kBandByte];
+    if (!isBandByteValid(dp.io, band, BandSource::File)) return false;
+
+    // 5. Signature.
+    if (file.text(fm::kSignature, 5) != "PATCH") {
+        dp.message(filemsg::kNoSignature);
+        return false;
+    }
+
+    // 6. FAT, and a patch block that lies inside the image.
+    const auto block = patchBlockOf(file);
+    if (file[fm::kFatChecksum] != fatChecksum(file) || !block) {
+        dp.message(filemsg::kFileFat);
+        return false;
+    }
+
+    // 7. Patch block.
+    if (!patchBlockChecksumOk(file, *block)) {
+        dp.message(filemsg::kFilePatch);
+        dp.status.setProgress(0);
+        return false;
+    }
+    dp.lastSeenPatchLevel = file[block->start + block->length - 3];
+
+    // 8. Load.
+    dp.working = file;
+    dp.patchLevel = dp.lastSeenPatchLevel;
+    dp.outOfRangeTimerEdited = false;
+    dp.firmwareVersionAtRead = 0;
+    dp.bandGroup = fm::bandGroupOf(band);
+    dp.subBand = fm::subBandOf(band);
+    dp.bandGroupOfRecord = dp.bandGroup;
+    dp.subBandOfRecord = dp.subBand;
+    deriveSynthesizerConfig(dp);
+    dp.status.enableSaveAndProgram();
+    dp.ledTickScale = dp.working.bit(fm::kOptionFlags, fm::kOptionLedTickScale);
+    decodePages(dp);
+    dp.working.setText(fm::kVersionText, version);
+    dp.versionTextOfRecord = version;
+    dp.status.showCodeplugVersion(version);
+    return true;
+}
+
+}  // namespace halvernp
