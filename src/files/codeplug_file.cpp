@@ -70,6 +70,25 @@ std::string missingRecordMessage(std::size_t record, bool cutShort) {
            (cutShort ? "cut short!" : "missing!");
 }
 
+std::string codeplugText(const CodeplugImage& image) {
+    std::string text;
+    text.reserve(kFileSize);
+    text += kFileHeaderRecord;
+    text += "\r\n";
+    for (std::size_t k = 0; k < kFileRecords; ++k) {
+        const std::size_t address = k * 16;
+        text += "S113";
+        appendHex(text, static_cast<std::uint8_t>(address >> 8));
+        appendHex(text, static_cast<std::uint8_t>(address));
+        for (std::size_t i = 0; i < 16; ++i) appendHex(text, image[address + i]);
+        appendHex(text, recordChecksum(k, image.data() + address));
+        text += "\r\n";
+    }
+    text += kFileTrailerRecord;
+    text += "\r\n";
+    return text;
+}
+
 std::uint8_t recordChecksum(std::size_t k, const std::uint8_t* data) {
     unsigned sum = 0x13 + static_cast<unsigned>(k >> 4) + static_cast<unsigned>((k & 15) << 4);
     for (int i = 0; i < 16; ++i) sum += data[i];
@@ -104,22 +123,7 @@ std::optional<std::string> formatCodeplugFile(DataProcess& dp) {
     img.setBe16(fm::kBlockAChecksum, imageChecksum16(img, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
     img.setBe16(fm::kBlockBChecksum, imageChecksum16(img, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
 
-    std::string text;
-    text.reserve(kFileSize);
-    text += kFileHeaderRecord;
-    text += "\r\n";
-    for (std::size_t k = 0; k < kFileRecords; ++k) {
-        const std::size_t address = k * 16;
-        text += "S113";
-        appendHex(text, static_cast<std::uint8_t>(address >> 8));
-        appendHex(text, static_cast<std::uint8_t>(address));
-        for (std::size_t i = 0; i < 16; ++i) appendHex(text, img[address + i]);
-        appendHex(text, recordChecksum(k, img.data() + address));
-        text += "\r\n";
-    }
-    text += kFileTrailerRecord;
-    text += "\r\n";
-
+    std::string text = codeplugText(img);
     dp.status.showCodeplugVersion(img.text(fm::kVersionText, fm::kVersionTextLength));
     return text;
 }

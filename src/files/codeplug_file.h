@@ -6,6 +6,7 @@
 
 namespace halvernp {
 
+class CodeplugImage;
 class DataProcess;
 
 inline constexpr const char* kFileHeaderRecord = "S00900004B4F42414C5439";
@@ -29,6 +30,10 @@ inline constexpr const char* kFilePatch = "The file data Error, Please Update Fi
 // The message for a file whose text stops before record `record` (1-based) of
 // 128 is complete, or that holds no further "S1" for it.
 std::string missingRecordMessage(std::size_t record, bool cutShort);
+
+// The 130 lines of S-record text for an image as it stands, without any
+// preparation.
+std::string codeplugText(const CodeplugImage& image);
 
 // Checks the working image's FAT and patch block and fills the patch area after
 // the block with 0x60. Shows the message of the failing check.

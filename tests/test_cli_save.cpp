@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "cli_runner.h"
+#include "codeplug/dataprocess.h"
+#include "codeplug/fieldmap.h"
+#include "files/codeplug_file.h"
+
+namespace halvernp {
+namespace {
+
+using test::runCli;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const std::string& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+TEST(CliSave, StartUpCodeplugAndARoundTripThroughAFile) {
+    QTemporaryDir dir;
+    const auto first = runCli({"save", "-o", "a.dat"}, dir.path());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(first.err.empty()) << first.err;
+    const QByteArray a = readAll(dir.filePath("a.dat"));
+    EXPECT_EQ(a.size(), 5680);
+    EXPECT_TRUE(a.startsWith("S00900004B4F42414C5439\r\n"));
+
+    const auto second = runCli({"save", "--from", "a.dat", "-o", "b.dat"}, dir.path());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(readAll(dir.filePath("b.dat")), a);
+    // Nothing but the two files: no temporary is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(CliSave, AnExistingFileIsKeptUnlessForcedAndThenBackedUp) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("a.dat"), "old contents");
+    const auto refused = runCli({"save", "-o", "a.dat"}, dir.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "a.dat already exists.\n");
+    EXPECT_EQ(readAll(dir.filePath("a.dat")), "old contents");
+
+    const auto forced = runCli({"save", "-o", "a.dat", "--force"}, dir.path());
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(readAll(dir.filePath("a.dat.bak")), "old contents");
+    EXPECT_EQ(readAll(dir.filePath("a.dat")).size(), 5680);
+}
+
+TEST(CliSave, ALoadFailurePrintsItsMessageAndWritesNothing) {
+    class Quiet : public UserIO {
+    public:
+        Answer show(const Message&) override { return Answer::Ok; }
+    } io;
+    DataProcess dp(io);
+    initialiseWorkingImage(dp);
+    ASSERT_TRUE(formatCodeplugFile(dp));
+    CodeplugImage flex = dp.working;
+    flex[fieldmap::kPagerId] = 0xF0;
+    flex[fieldmap::kPagerIdComplement] = 0x0F;
+    CodeplugImage later = dp.working;
+    later.setText(fieldmap::kVersionText, "010211");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    } const cases[] = {
+        {"flex.dat", codeplugText(flex), "Pager ID is FLEX,Please load file again\n"},
+        {"later.dat", codeplugText(later),
+         "This codeplug has been saved with a later\nZAV version. It cannot be load by this ZAV.\n"},
+        {"short.dat", "S00900004B4F42414C5439\r\n", missingRecordMessage(1, false) + "\n"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(dir.filePath(c.name), c.text);
+        const auto r = runCli({"save", "--from", c.name, "-o", "out.dat"}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.dat")));
+    }
+    const auto missing = runCli({"save", "--from", "nowhere.dat", "-o", "out.dat"}, dir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("nowhere.dat"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.dat")));
+}
+
+TEST(CliSave, UsageErrorsExitWithTwo) {
+    QTemporaryDir dir;
+    for (const QStringList& args : {QStringList{"save"}, QStringList{"save", "-o"}, QStringList{"save", "--bogus", "-o", "x"},
+                                    QStringList{"frobnicate"}, QStringList{}}) {
+        const auto r = runCli(args, dir.path());
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_NE(r.err.find("Usage"), std::string::npos);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace halvernp
