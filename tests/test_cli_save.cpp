@@ -39,6 +39,15 @@ TEST(CliSave, StartUpCodeplugAndARoundTripThroughAFile) {
     EXPECT_EQ(readAll(dir.filePath("b.dat")), a);
     // Nothing but the two files: no temporary is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    // srecord's own reader agrees on the header and the data range.
+    QProcess info;
+    info.start("srec_info", {dir.filePath("a.dat")});
+    if (!info.waitForStarted()) GTEST_SKIP() << "srec_info is not installed";
+    ASSERT_TRUE(info.waitForFinished());
+    const QString report = info.readAllStandardOutput();
+    EXPECT_TRUE(report.contains("Header: \"KOBALT\"")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Data:   0000 - 07FF")) << report.toStdString();
 }
 
 TEST(CliSave, AnExistingFileIsKeptUnlessForcedAndThenBackedUp) {

@@ -233,11 +233,29 @@ void statusSurface(TableBuilder& t) {
     t.check("chkSpur", "Spur").visible = false;
 }
 
+// The Set editor's post-alert LED flash fields (page 2: the editor window),
+// which the alert rules read and rewrite for the current set.
+void setEditorPage(TableBuilder& t) {
+    t.page = 2;
+    t.box("gpbLEDFlash", "Post Alert LED Flash Settings");
+    t.box("gpbSetTime", "Time-5ms");
+    t.edit("edtSetTime", 2, "gpbSetTime");
+    t.box("gpbSetLED1Cadence", "LED1 Cadence");
+    t.edit("edtSetLED1Cadence", 16, "gpbSetLED1Cadence");
+    t.box("gpbSetLED2Cadence", "LED2 Cadence");
+    t.edit("edtSetLED2Cadence", 16, "gpbSetLED2Cadence");
+    t.box("gpbSetRepeat", "Repeat cnt");
+    t.edit("edtSetRepeat", 2, "gpbSetRepeat");
+    t.box("gpbSetAlerttime", "Flash time");
+    t.label("lblSetAlerttime", "", "gpbSetAlerttime");
+}
+
 std::vector<ControlSpec> buildTable() {
     TableBuilder t;
     addressPage(t);
     standardPage(t);
     statusSurface(t);
+    setEditorPage(t);
     return std::move(t.specs);
 }
 
