@@ -6,18 +6,12 @@
 #include "codeplug/battery.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
+#include "test_support.h"
 
 namespace halvernp {
 namespace {
 
-class Recorder : public UserIO {
-public:
-    Answer show(const Message& m) override {
-        texts.push_back(m.text);
-        return Answer::Ok;
-    }
-    std::vector<std::string> texts;
-};
+using Recorder = test::RecordingIO;
 
 struct BatteryCase {
     const char* typed;
@@ -60,10 +54,10 @@ TEST(BatteryRule, EachFormOfTheTextAndEachReplacement) {
             EXPECT_EQ(dp.controls.text(field), c.shown);
             EXPECT_EQ(dp.batteryError[static_cast<std::size_t>(k - 1)], c.message != nullptr);
             if (c.message) {
-                ASSERT_EQ(io.texts.size(), 1u);
-                EXPECT_EQ(io.texts[0], c.message);
+                ASSERT_EQ(io.messages.size(), 1u);
+                EXPECT_EQ(io.texts()[0], c.message);
             } else {
-                EXPECT_TRUE(io.texts.empty());
+                EXPECT_TRUE(io.messages.empty());
             }
             EXPECT_EQ(dp.working[fieldmap::kBatteryCoarse + static_cast<std::size_t>(k - 1)],
                       static_cast<std::uint8_t>(c.hundredths * 256 / 300 - 1));
@@ -91,7 +85,7 @@ TEST(BatteryRule, RefreshPrefersTheFineValueAndKeepsTheDefaults) {
     initialiseWorkingImage(dp);
     const CodeplugImage before = dp.working;
     refreshBatteryFields(dp);
-    EXPECT_TRUE(io.texts.empty());
+    EXPECT_TRUE(io.messages.empty());
     EXPECT_EQ(dp.controls.text("edtChargeroff"), "1.44");
     EXPECT_EQ(dp.controls.text("edtRecharg"), "1.40");
     EXPECT_EQ(dp.controls.text("edtLowBatteryRecovery"), "1.30");
@@ -103,8 +97,8 @@ TEST(BatteryRule, RefreshPrefersTheFineValueAndKeepsTheDefaults) {
     dp.working[0x1E9] = 0;
     dp.working[0x1B8] = 0x90;  // 1.70 V
     refreshBatteryFields(dp);
-    ASSERT_EQ(io.texts.size(), 1u);
-    EXPECT_EQ(io.texts[0], kBatteryRangeMessage);
+    ASSERT_EQ(io.messages.size(), 1u);
+    EXPECT_EQ(io.texts()[0], kBatteryRangeMessage);
     EXPECT_EQ(dp.controls.text("edtRecharg"), "1.25");
 }
 

@@ -8,6 +8,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "files/codeplug_file.h"
+#include "test_support.h"
 
 namespace halvernp {
 namespace {
@@ -65,10 +66,7 @@ TEST(CliSave, AnExistingFileIsKeptUnlessForcedAndThenBackedUp) {
 }
 
 TEST(CliSave, ALoadFailurePrintsItsMessageAndWritesNothing) {
-    class Quiet : public UserIO {
-    public:
-        Answer show(const Message&) override { return Answer::Ok; }
-    } io;
+    test::RecordingIO io;
     DataProcess dp(io);
     initialiseWorkingImage(dp);
     ASSERT_TRUE(formatCodeplugFile(dp));

@@ -8,20 +8,14 @@
 #include "codeplug/fieldmap.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
+#include "test_support.h"
 
 namespace halvernp {
 namespace {
 
 namespace fm = fieldmap;
 
-class Recorder : public UserIO {
-public:
-    Answer show(const Message& m) override {
-        messages.push_back(m);
-        return Answer::Ok;
-    }
-    std::vector<Message> messages;
-};
+using Recorder = test::RecordingIO;
 
 struct Fixture {
     Recorder io;

@@ -7,6 +7,7 @@
 #include "codeplug/defaults.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/image.h"
+#include "test_support.h"
 
 namespace halvernp {
 namespace {
@@ -118,13 +119,8 @@ TEST(DefaultImage, RestoreFixedRangesTouchesOnlyTheFixedRanges) {
     EXPECT_FALSE(fixed(0x1E4));
 }
 
-class NoIO : public UserIO {
-public:
-    Answer show(const Message&) override { return Answer::Ok; }
-};
-
 TEST(DefaultImage, StartUpWorkingImageCarriesTheProgramStamp) {
-    NoIO io;
+    test::RecordingIO io;
     DataProcess dp(io);
     initialiseWorkingImage(dp);
     EXPECT_EQ(dp.working.text(0x1F7, 6), "010210");

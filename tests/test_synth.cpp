@@ -6,20 +6,14 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/synth.h"
+#include "test_support.h"
 
 namespace halvernp {
 namespace {
 
 namespace fm = fieldmap;
 
-class Recorder : public UserIO {
-public:
-    Answer show(const Message& m) override {
-        texts.push_back(m.text);
-        return Answer::Ok;
-    }
-    std::vector<std::string> texts;
-};
+using Recorder = test::RecordingIO;
 
 std::uint8_t band(int group, int subBand) { return static_cast<std::uint8_t>(subBand << 3 | group << 1); }
 
@@ -34,11 +28,11 @@ TEST(BandByte, ValidPairsAndTheMessagesOfEachFailure) {
                 const auto b = static_cast<std::uint8_t>(band(g, s) | 0xC1);
                 EXPECT_EQ(isBandByteValid(io, b, source), valid) << g << "/" << s;
                 if (valid) {
-                    EXPECT_TRUE(io.texts.empty());
+                    EXPECT_TRUE(io.messages.empty());
                 } else {
                     const bool fileGroup3 = g == 3 && source == BandSource::File;
-                    ASSERT_EQ(io.texts.size(), 1u);
-                    EXPECT_EQ(io.texts[0], fileGroup3 ? "File Data Error,please Load new file codeplug or Read Pager again."
+                    ASSERT_EQ(io.messages.size(), 1u);
+                    EXPECT_EQ(io.texts()[0], fileGroup3 ? "File Data Error,please Load new file codeplug or Read Pager again."
                                                       : "EEPROM Data Error,please\ncontact service center for further information.");
                 }
             }

@@ -41,6 +41,8 @@ inline constexpr std::uint8_t kCodeADisabledMask = 0x01;
 inline constexpr std::uint8_t kRate026Mask = 0xF0;
 inline constexpr Offset kRate02A = 0x02A;  // bits 7-2 rate parameter
 inline constexpr std::uint8_t kRate02AMask = 0xFC;
+// Initialisation marker: 0x00 in a pager that has been programmed.
+inline constexpr Offset kInitMarker = 0x02E;
 // Image byte and mask of code n's disabled flag (1 = disabled).
 inline constexpr Offset codeDisabledByte(int code) { return code == 1 ? kCodeADisabled : kRateAndDisabled; }
 inline constexpr std::uint8_t codeDisabledMask(int code) {
