@@ -27,12 +27,12 @@ TEST(BatteryRule, EachFormOfTheTextAndEachReplacement) {
         {"1", "1.00", 100, nullptr},
         {"1.", "1.00", 100, nullptr},
         {"1.5", "1.50", 150, nullptr},
-        {".", "1.25", 125, kBatteryRangeMessage},       // 0
-        {".9", "1.25", 125, kBatteryRangeMessage},      // 90
-        {"1.6", "1.25", 125, kBatteryRangeMessage},     // 160
+        {".", "1.25", 125, kBatteryRangeMessage},    // 0
+        {".9", "1.25", 125, kBatteryRangeMessage},   // 90
+        {"1.6", "1.25", 125, kBatteryRangeMessage},  // 160
         {"1.51", "1.25", 125, kBatteryRangeMessage},
         {"0.99", "1.25", 125, kBatteryRangeMessage},
-        {"12.", "1.25", 125, kBatteryRangeMessage},     // 1200
+        {"12.", "1.25", 125, kBatteryRangeMessage},  // 1200
         {"123.", "1.25", 125, kBatteryRangeMessage},
         {"1..2", "1.25", 125, kBatteryFormMessage},
         {"", "1.25", 125, kBatteryFormMessage},

@@ -44,7 +44,8 @@ TEST(CliSave, StartUpCodeplugAndARoundTripThroughAFile) {
     // srecord's own reader agrees on the header and the data range.
     QProcess info;
     info.start("srec_info", {dir.filePath("a.dat")});
-    if (!info.waitForStarted()) GTEST_SKIP() << "srec_info is not installed";
+    if (!info.waitForStarted())
+        GTEST_SKIP() << "srec_info is not installed";
     ASSERT_TRUE(info.waitForFinished());
     const QString report = info.readAllStandardOutput();
     EXPECT_TRUE(report.contains("Header: \"KOBALT\"")) << report.toStdString();
@@ -83,7 +84,8 @@ TEST(CliSave, ALoadFailurePrintsItsMessageAndWritesNothing) {
     } const cases[] = {
         {"flex.dat", codeplugText(flex), "Pager ID is FLEX,Please load file again\n"},
         {"later.dat", codeplugText(later),
-         "This codeplug has been saved with a later\nZAV version. It cannot be load by this ZAV.\n"},
+         "This codeplug has been saved with a later\nZAV version. It cannot be load by this "
+         "ZAV.\n"},
         {"short.dat", "S00900004B4F42414C5439\r\n", missingRecordMessage(1, false) + "\n"},
     };
     QTemporaryDir dir;
@@ -103,8 +105,9 @@ TEST(CliSave, ALoadFailurePrintsItsMessageAndWritesNothing) {
 
 TEST(CliSave, UsageErrorsExitWithTwo) {
     QTemporaryDir dir;
-    for (const QStringList& args : {QStringList{"save"}, QStringList{"save", "-o"}, QStringList{"save", "--bogus", "-o", "x"},
-                                    QStringList{"frobnicate"}, QStringList{}}) {
+    for (const QStringList& args :
+         {QStringList{"save"}, QStringList{"save", "-o"}, QStringList{"save", "--bogus", "-o", "x"},
+          QStringList{"frobnicate"}, QStringList{}}) {
         const auto r = runCli(args, dir.path());
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_NE(r.err.find("Usage"), std::string::npos);

@@ -27,7 +27,8 @@ struct Fixture {
 CodeplugImage savedStartUpImage(std::string* text = nullptr) {
     Fixture f;
     auto out = formatCodeplugFile(f.dp);
-    if (text) *text = *out;
+    if (text)
+        *text = *out;
     return f.dp.working;
 }
 
@@ -78,8 +79,10 @@ TEST(CodeplugFile, BareLineFeedsAndCarriageReturnsLoadAlike) {
     savedStartUpImage(&text);
     std::string lf, cr;
     for (char c : text) {
-        if (c != '\r') lf.push_back(c);
-        if (c != '\n') cr.push_back(c);
+        if (c != '\r')
+            lf.push_back(c);
+        if (c != '\n')
+            cr.push_back(c);
     }
     EXPECT_EQ(normaliseLineEnds(lf), text);
     EXPECT_EQ(normaliseLineEnds(cr), text);
@@ -128,26 +131,36 @@ struct LoadFailure {
     std::string caption = {};
 };
 
-std::string withRecordChanged(const CodeplugImage& img, std::function<void(std::vector<std::string>&)> edit) {
+std::string withRecordChanged(const CodeplugImage& img,
+                              std::function<void(std::vector<std::string>&)> edit) {
     auto l = lines(codeplugText(img));
     edit(l);
     std::string out;
-    for (const auto& s : l) out += s + "\r\n";
+    for (const auto& s : l)
+        out += s + "\r\n";
     return out;
 }
 
 TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
     const std::vector<LoadFailure> cases = {
-        {"record checksum", [](CodeplugImage& i) { return withRecordChanged(i, [](auto& l) { l[5][40] = 'F'; l[5][41] = 'F'; }); },
+        {"record checksum",
+         [](CodeplugImage& i) {
+             return withRecordChanged(i, [](auto& l) {
+                 l[5][40] = 'F';
+                 l[5][41] = 'F';
+             });
+         },
          filemsg::kRecordChecksum},
-        {"lower-case checksum", [](CodeplugImage& i) {
+        {"lower-case checksum",
+         [](CodeplugImage& i) {
              return withRecordChanged(i, [](auto& l) {
                  EXPECT_EQ(l[1].substr(40), "C4");
                  l[1][40] = 'c';
              });
          },
          filemsg::kRecordChecksum},
-        {"lower-case data digit", [](CodeplugImage& i) {
+        {"lower-case data digit",
+         [](CodeplugImage& i) {
              return withRecordChanged(i, [](auto& l) {
                  EXPECT_EQ(l[1].substr(8 + 2 * 10, 2), "9B");
                  l[1][8 + 2 * 10 + 1] = 'b';
@@ -161,41 +174,96 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
                  std::string& r = l[3];
                  r.replace(4, 4, "0030");
                  unsigned long sum = 0x13 + 0x00 + 0x30;
-                 for (int b = 0; b < 16; ++b) sum += std::stoul(r.substr(8 + 2 * b, 2), nullptr, 16);
+                 for (int b = 0; b < 16; ++b)
+                     sum += std::stoul(r.substr(8 + 2 * b, 2), nullptr, 16);
                  char cs[3];
                  std::snprintf(cs, sizeof cs, "%02X", static_cast<unsigned>(0xFF - (sum & 0xFF)));
                  r.replace(40, 2, cs);
              });
          },
          filemsg::kRecordChecksum},
-        {"records out of order", [](CodeplugImage& i) { return withRecordChanged(i, [](auto& l) { std::swap(l[1], l[2]); }); },
+        {"records out of order",
+         [](CodeplugImage& i) {
+             return withRecordChanged(i, [](auto& l) { std::swap(l[1], l[2]); });
+         },
          filemsg::kRecordChecksum},
-        {"pager id without its complement", [](CodeplugImage& i) { i[fm::kPagerIdComplement] = 0x00; return codeplugText(i); },
+        {"pager id without its complement",
+         [](CodeplugImage& i) {
+             i[fm::kPagerIdComplement] = 0x00;
+             return codeplugText(i);
+         },
          filemsg::kPagerId},
-        {"FLEX pager", [](CodeplugImage& i) { i[fm::kPagerId] = 0xF0; i[fm::kPagerIdComplement] = 0x0F; return codeplugText(i); },
+        {"FLEX pager",
+         [](CodeplugImage& i) {
+             i[fm::kPagerId] = 0xF0;
+             i[fm::kPagerIdComplement] = 0x0F;
+             return codeplugText(i);
+         },
          filemsg::kFlex},
-        {"later version", [](CodeplugImage& i) { i.setText(fm::kVersionText, "010211"); return codeplugText(i); },
+        {"later version",
+         [](CodeplugImage& i) {
+             i.setText(fm::kVersionText, "010211");
+             return codeplugText(i);
+         },
          filemsg::kLaterVersion, "Warning"},
-        {"band group 3", [](CodeplugImage& i) { i[fm::kBandByte] = 0x06; return codeplugText(i); },
+        {"band group 3",
+         [](CodeplugImage& i) {
+             i[fm::kBandByte] = 0x06;
+             return codeplugText(i);
+         },
          "File Data Error,please Load new file codeplug or Read Pager again."},
-        {"sub-band of another group", [](CodeplugImage& i) { i[fm::kBandByte] = 0x22; return codeplugText(i); },
+        {"sub-band of another group",
+         [](CodeplugImage& i) {
+             i[fm::kBandByte] = 0x22;
+             return codeplugText(i);
+         },
          "EEPROM Data Error,please\ncontact service center for further information."},
-        {"no signature", [](CodeplugImage& i) { i[0x202] = 'X'; return codeplugText(i); }, filemsg::kNoSignature},
-        {"FAT checksum", [](CodeplugImage& i) { i[fm::kFatChecksum] ^= 1; return codeplugText(i); }, filemsg::kFileFat},
+        {"no signature",
+         [](CodeplugImage& i) {
+             i[0x202] = 'X';
+             return codeplugText(i);
+         },
+         filemsg::kNoSignature},
+        {"FAT checksum",
+         [](CodeplugImage& i) {
+             i[fm::kFatChecksum] ^= 1;
+             return codeplugText(i);
+         },
+         filemsg::kFileFat},
         {"patch block beyond the image",
-         [](CodeplugImage& i) { i.setBe16(fm::kFatStart, 0x07FE); i[fm::kFatChecksum] = fatChecksum(i); return codeplugText(i); },
+         [](CodeplugImage& i) {
+             i.setBe16(fm::kFatStart, 0x07FE);
+             i[fm::kFatChecksum] = fatChecksum(i);
+             return codeplugText(i);
+         },
          filemsg::kFileFat},
         {"patch block too short",
-         [](CodeplugImage& i) { i.setBe16(fm::kFatLength, 2); i[fm::kFatChecksum] = fatChecksum(i); return codeplugText(i); },
+         [](CodeplugImage& i) {
+             i.setBe16(fm::kFatLength, 2);
+             i[fm::kFatChecksum] = fatChecksum(i);
+             return codeplugText(i);
+         },
          filemsg::kFileFat},
-        {"patch block checksum", [](CodeplugImage& i) { i[0x603] ^= 1; return codeplugText(i); }, filemsg::kFilePatch},
+        {"patch block checksum",
+         [](CodeplugImage& i) {
+             i[0x603] ^= 1;
+             return codeplugText(i);
+         },
+         filemsg::kFilePatch},
         {"only 127 records",
-         [](CodeplugImage& i) { auto t = codeplugText(i); return t.substr(0, t.find("S11307F0")); },
+         [](CodeplugImage& i) {
+             auto t = codeplugText(i);
+             return t.substr(0, t.find("S11307F0"));
+         },
          missingRecordMessage(128, false)},
         {"text ends inside the last record",
-         [](CodeplugImage& i) { auto t = codeplugText(i); return t.substr(0, t.find("S11307F0") + 30); },
+         [](CodeplugImage& i) {
+             auto t = codeplugText(i);
+             return t.substr(0, t.find("S11307F0") + 30);
+         },
          missingRecordMessage(128, true)},
-        {"empty text", [](CodeplugImage&) { return std::string(); }, missingRecordMessage(1, false)},
+        {"empty text", [](CodeplugImage&) { return std::string(); },
+         missingRecordMessage(1, false)},
     };
     for (const LoadFailure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +298,11 @@ TEST(CodeplugFile, WorkingImageChecksBeforeSaving) {
         const char* message;
     } const cases[] = {
         {"FAT checksum", [](CodeplugImage& i) { i[fm::kFatChecksum] ^= 0x10; }, filemsg::kFatError},
-        {"FAT beyond the image", [](CodeplugImage& i) { i.setBe16(fm::kFatLength, 0x0300); i[fm::kFatChecksum] = fatChecksum(i); },
+        {"FAT beyond the image",
+         [](CodeplugImage& i) {
+             i.setBe16(fm::kFatLength, 0x0300);
+             i[fm::kFatChecksum] = fatChecksum(i);
+         },
          filemsg::kFatError},
         {"patch block checksum", [](CodeplugImage& i) { i[0x602] = 0; }, filemsg::kPatchError},
     };

@@ -16,7 +16,8 @@ TEST(Conversions, BatteryBothWaysAndTheirRoundingDrift) {
         std::uint8_t coarse;
         int hundredths;
     } const coarse[] = {{0x6A, 126}, {0x79, 144}, {0x5D, 111}, {0x68, 124}};
-    for (auto c : coarse) EXPECT_EQ(coarseToBattery(c.coarse), c.hundredths) << int(c.coarse);
+    for (auto c : coarse)
+        EXPECT_EQ(coarseToBattery(c.coarse), c.hundredths) << int(c.coarse);
     EXPECT_EQ(fineToBattery(0x5A), 140);
     EXPECT_EQ(batteryToFine(140), 0x5A);
     EXPECT_EQ(batteryToCoarse(102), 86);
@@ -33,7 +34,7 @@ TEST(Conversions, StandbyLedTicksAtBothTickRates) {
         int tenths;
         bool scale;
         std::uint16_t ticks;
-    } const cases[] = {{5, true, 0x0040}, {35, true, 0x01C0}, {1, true, 0x000D},
+    } const cases[] = {{5, true, 0x0040},  {35, true, 0x01C0},  {1, true, 0x000D},
                        {5, false, 0x07FE}, {35, false, 0x37F2}, {100, false, 0x9FD8}};
     for (auto c : cases) {
         EXPECT_EQ(ledTenthsToTicks(c.tenths, c.scale), c.ticks) << c.tenths;

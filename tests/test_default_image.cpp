@@ -15,7 +15,8 @@ namespace {
 std::vector<std::uint8_t> hex(const std::string& spaced) {
     std::string compact;
     for (char c : spaced)
-        if (c != ' ') compact.push_back(c);
+        if (c != ' ')
+            compact.push_back(c);
     return hexTextToBytes(compact, compact.size() / 2);
 }
 
@@ -44,10 +45,12 @@ const std::vector<Listing> kListing = {
 
 TEST(DefaultImage, MatchesItsListingByteForByte) {
     CodeplugImage expected;
-    for (std::size_t i = 0x200; i < CodeplugImage::kSize; ++i) expected[i] = 0x60;
+    for (std::size_t i = 0x200; i < CodeplugImage::kSize; ++i)
+        expected[i] = 0x60;
     for (const Listing& l : kListing) {
         const auto bytes = hex(l.bytes);
-        for (std::size_t i = 0; i < bytes.size(); ++i) expected[l.offset + i] = bytes[i];
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            expected[l.offset + i] = bytes[i];
     }
     const CodeplugImage& actual = buildDefaultImage().image;
     for (std::size_t i = 0; i < CodeplugImage::kSize; ++i)
@@ -72,7 +75,8 @@ TEST(DefaultImage, EveryPatchBlockPassesItsOwnChecksum) {
         EXPECT_EQ(img[n - 3], p.level) << "patch kind " << kind;
         // The FAT bytes carry their own checksum and name a block of this size at 0x600.
         unsigned sum = 0;
-        for (std::size_t i = 0; i < 6; ++i) sum += p.fat[i];
+        for (std::size_t i = 0; i < 6; ++i)
+            sum += p.fat[i];
         EXPECT_EQ(p.fat[6], static_cast<std::uint8_t>(~sum)) << "patch kind " << kind;
         EXPECT_EQ(std::size_t(p.fat[0] << 8 | p.fat[1]), 0x600u);
         EXPECT_EQ(std::size_t(p.fat[2] << 8 | p.fat[3]), n);
@@ -92,7 +96,8 @@ TEST(DefaultImage, PatchImagesStartWithTheirKindsCodeAndCarryTheirLevels) {
     }
     EXPECT_EQ(d.overlay[0], 0x23);
     EXPECT_EQ(d.overlay[26], 0x4B);
-    for (std::size_t i = 27; i < kOverlaySize; ++i) EXPECT_EQ(d.overlay[i], 0) << i;
+    for (std::size_t i = 27; i < kOverlaySize; ++i)
+        EXPECT_EQ(d.overlay[i], 0) << i;
 }
 
 TEST(DefaultImage, HexTextConvertsAsThePagerToolsDo) {
@@ -104,11 +109,13 @@ TEST(DefaultImage, HexTextConvertsAsThePagerToolsDo) {
 TEST(DefaultImage, RestoreFixedRangesTouchesOnlyTheFixedRanges) {
     const CodeplugImage& defaults = buildDefaultImage().image;
     CodeplugImage working;
-    for (std::size_t i = 0; i < CodeplugImage::kSize; ++i) working[i] = 0xA5;
+    for (std::size_t i = 0; i < CodeplugImage::kSize; ++i)
+        working[i] = 0xA5;
     restoreFixedRanges(working, defaults);
     auto fixed = [](std::size_t i) {
         for (const auto& r : fieldmap::kFixedRanges)
-            if (i >= r.first && i <= r.last) return true;
+            if (i >= r.first && i <= r.last)
+                return true;
         return false;
     };
     for (std::size_t i = 0; i < CodeplugImage::kSize; ++i)

@@ -15,12 +15,15 @@ namespace fm = fieldmap;
 
 using Recorder = test::RecordingIO;
 
-std::uint8_t band(int group, int subBand) { return static_cast<std::uint8_t>(subBand << 3 | group << 1); }
+std::uint8_t band(int group, int subBand) {
+    return static_cast<std::uint8_t>(subBand << 3 | group << 1);
+}
 
 TEST(BandByte, ValidPairsAndTheMessagesOfEachFailure) {
     for (int g = 0; g < 4; ++g) {
         for (int s = 0; s < 8; ++s) {
-            const bool valid = (g == 0 && s == 0) || (g == 1 && (s == 1 || s == 2 || s == 3 || s == 6 || s == 7)) ||
+            const bool valid = (g == 0 && s == 0) ||
+                               (g == 1 && (s == 1 || s == 2 || s == 3 || s == 6 || s == 7)) ||
                                (g == 2 && (s == 4 || s == 5));
             for (BandSource source : {BandSource::File, BandSource::Pager}) {
                 Recorder io;
@@ -32,8 +35,12 @@ TEST(BandByte, ValidPairsAndTheMessagesOfEachFailure) {
                 } else {
                     const bool fileGroup3 = g == 3 && source == BandSource::File;
                     ASSERT_EQ(io.messages.size(), 1u);
-                    EXPECT_EQ(io.texts()[0], fileGroup3 ? "File Data Error,please Load new file codeplug or Read Pager again."
-                                                      : "EEPROM Data Error,please\ncontact service center for further information.");
+                    EXPECT_EQ(
+                        io.texts()[0],
+                        fileGroup3
+                            ? "File Data Error,please Load new file codeplug or Read Pager again."
+                            : "EEPROM Data Error,please\ncontact service center for further "
+                              "information.");
                 }
             }
         }
@@ -56,21 +63,36 @@ struct PresetCase {
 
 // Type bits of B: bit 2 and bit 4; t = 2 x bit 2 + bit 4.
 const PresetCase kPresets[] = {
-    {"default image", 0x9B, 0x12, band(0, 0), 0x9B, 0x12, false, 1, 45'000'000, 12'500, 4, 12'800'000, 0},
-    {"VHF empty config", 0x00, 0x00, band(1, 1), 0x39, 0x42, false, 0, 21'400'000, 12'500, 2, 20'950'000, 0},
-    {"type 0 VHF D above", 0x11, 0x00, band(1, 6), 0x39, 0x62, false, 0, 21'400'000, 12'500, 2, 20'950'000, 1},
-    {"type 0 UHF", 0x11, 0x00, band(2, 4), 0x3B, 0x42, false, 0, 21'400'000, 12'500, 4, 20'950'000, 0},
-    {"type 0 900 keeps bytes", 0x9B, 0x42, band(0, 0), 0x9B, 0x42, false, 0, 45'000'000, 12'500, 4, 20'950'000, 0},
-    {"type 1 900", 0x00, 0x10, band(0, 0), 0x9B, 0x12, false, 1, 45'000'000, 12'500, 4, 12'800'000, 0},
-    {"type 1 VHF keeps bytes", 0x39, 0x52, band(1, 1), 0x39, 0x52, false, 1, 21'400'000, 12'500, 2, 20'950'000, 0},
-    {"type 2 900", 0x00, 0x44, band(0, 0), 0x9D, 0x44, false, 2, 45'000'000, 12'500, 6, 20'950'000, 0},
-    {"type 2 VHF", 0x00, 0x44, band(1, 1), 0x28, 0x44, false, 2, 21'400'000, 6'250, 1, 20'950'000, 0},
-    {"type 2 VHF D above", 0x00, 0x44, band(1, 6), 0x28, 0x64, false, 2, 21'400'000, 6'250, 1, 20'950'000, 1},
-    {"type 2 UHF", 0x00, 0x84, band(2, 5), 0x3B, 0x84, false, 2, 21'400'000, 12'500, 4, 16'800'000, 0},
-    {"type 3 900", 0x00, 0x14, band(0, 0), 0x89, 0x16, false, 3, 45'000'000, 2'500, 2, 12'800'000, 0},
-    {"type 3 VHF", 0x00, 0x14, band(1, 2), 0x20, 0x56, true, 3, 21'400'000, 2'500, 1, 20'950'000, 0},
-    {"type 3 VHF D above", 0x00, 0x14, band(1, 6), 0x20, 0x76, true, 3, 21'400'000, 2'500, 1, 20'950'000, 1},
-    {"type 3 UHF", 0x00, 0x14, band(2, 4), 0x20, 0x56, true, 3, 21'400'000, 2'500, 1, 20'950'000, 0},
+    {"default image", 0x9B, 0x12, band(0, 0), 0x9B, 0x12, false, 1, 45'000'000, 12'500, 4,
+     12'800'000, 0},
+    {"VHF empty config", 0x00, 0x00, band(1, 1), 0x39, 0x42, false, 0, 21'400'000, 12'500, 2,
+     20'950'000, 0},
+    {"type 0 VHF D above", 0x11, 0x00, band(1, 6), 0x39, 0x62, false, 0, 21'400'000, 12'500, 2,
+     20'950'000, 1},
+    {"type 0 UHF", 0x11, 0x00, band(2, 4), 0x3B, 0x42, false, 0, 21'400'000, 12'500, 4, 20'950'000,
+     0},
+    {"type 0 900 keeps bytes", 0x9B, 0x42, band(0, 0), 0x9B, 0x42, false, 0, 45'000'000, 12'500, 4,
+     20'950'000, 0},
+    {"type 1 900", 0x00, 0x10, band(0, 0), 0x9B, 0x12, false, 1, 45'000'000, 12'500, 4, 12'800'000,
+     0},
+    {"type 1 VHF keeps bytes", 0x39, 0x52, band(1, 1), 0x39, 0x52, false, 1, 21'400'000, 12'500, 2,
+     20'950'000, 0},
+    {"type 2 900", 0x00, 0x44, band(0, 0), 0x9D, 0x44, false, 2, 45'000'000, 12'500, 6, 20'950'000,
+     0},
+    {"type 2 VHF", 0x00, 0x44, band(1, 1), 0x28, 0x44, false, 2, 21'400'000, 6'250, 1, 20'950'000,
+     0},
+    {"type 2 VHF D above", 0x00, 0x44, band(1, 6), 0x28, 0x64, false, 2, 21'400'000, 6'250, 1,
+     20'950'000, 1},
+    {"type 2 UHF", 0x00, 0x84, band(2, 5), 0x3B, 0x84, false, 2, 21'400'000, 12'500, 4, 16'800'000,
+     0},
+    {"type 3 900", 0x00, 0x14, band(0, 0), 0x89, 0x16, false, 3, 45'000'000, 2'500, 2, 12'800'000,
+     0},
+    {"type 3 VHF", 0x00, 0x14, band(1, 2), 0x20, 0x56, true, 3, 21'400'000, 2'500, 1, 20'950'000,
+     0},
+    {"type 3 VHF D above", 0x00, 0x14, band(1, 6), 0x20, 0x76, true, 3, 21'400'000, 2'500, 1,
+     20'950'000, 1},
+    {"type 3 UHF", 0x00, 0x14, band(2, 4), 0x20, 0x56, true, 3, 21'400'000, 2'500, 1, 20'950'000,
+     0},
 };
 
 TEST(SynthConfig, PresetsAndDerivedValuesByPllTypeAndBand) {
@@ -99,7 +121,7 @@ TEST(SynthConfig, PresetsAndDerivedValuesByPllTypeAndBand) {
 TEST(SynthConfig, IfSelectAboveFourKeepsThePreviousIf) {
     Recorder io;
     DataProcess dp(io);
-    initialiseWorkingImage(dp);  // 45 MHz from the default image
+    initialiseWorkingImage(dp);      // 45 MHz from the default image
     dp.working[fm::kSynthA] = 0xE3;  // IF select 7
     dp.working[fm::kSynthB] = 0x42;  // type 0, 900 band: no preset
     deriveSynthesizerConfig(dp);

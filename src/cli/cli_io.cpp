@@ -32,7 +32,8 @@ Answer CliIO::show(const Message& message) {
 }
 
 int usageError(const QString& message, const QString& usage) {
-    if (!message.isEmpty()) printError(("halvernp-cli: " + message).toStdString());
+    if (!message.isEmpty())
+        printError(("halvernp-cli: " + message).toStdString());
     printError(usage.toStdString());
     return kExitUsage;
 }

@@ -11,7 +11,7 @@ namespace halvernp::cli {
 // show in a box goes to standard error, its text exactly and a line break.
 // Questions are answered from the command's options.
 class CliIO : public UserIO {
-public:
+  public:
     Answer show(const Message& message) override;
 
     int retriesLeft = 0;     // Retry answers left for a Retry/Cancel box

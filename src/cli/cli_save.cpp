@@ -27,7 +27,8 @@ bool saveFile(DataProcess& dp, const std::string& path, bool overwrite) {
     }
     stampForSave(dp);
     const auto text = formatCodeplugFile(dp);
-    if (!text) return false;
+    if (!text)
+        return false;
     if (exists) {
         const FileResult backup = backupFile(path);
         if (!backup.ok) {
@@ -52,16 +53,20 @@ int runSave(const QStringList& args) {
     parser.addOption({"from", "Codeplug file to start from.", "IN.dat"});
     parser.addOption({{"o", "output"}, "File to write.", "OUT.dat"});
     parser.addOption({"force", "Replace OUT if it exists, keeping the old file as OUT.bak."});
-    if (!parser.parse(QStringList{"halvernp-cli save"} + args)) return usageError(parser.errorText(), kUsage);
-    if (!parser.isSet("output")) return usageError("save needs -o OUT.dat", kUsage);
+    if (!parser.parse(QStringList{"halvernp-cli save"} + args))
+        return usageError(parser.errorText(), kUsage);
+    if (!parser.isSet("output"))
+        return usageError("save needs -o OUT.dat", kUsage);
     if (!parser.positionalArguments().isEmpty())
         return usageError("unexpected argument " + parser.positionalArguments().first(), kUsage);
 
     CliIO io;
     DataProcess dp(io);
     initialiseWorkingImage(dp);
-    if (parser.isSet("from") && !loadFile(dp, parser.value("from").toStdString())) return kExitFailure;
-    return saveFile(dp, parser.value("output").toStdString(), parser.isSet("force")) ? kExitOk : kExitFailure;
+    if (parser.isSet("from") && !loadFile(dp, parser.value("from").toStdString()))
+        return kExitFailure;
+    return saveFile(dp, parser.value("output").toStdString(), parser.isSet("force")) ? kExitOk
+                                                                                     : kExitFailure;
 }
 
 }  // namespace halvernp::cli

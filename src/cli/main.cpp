@@ -18,9 +18,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("halvernp-cli");
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    if (args.isEmpty()) return halvernp::cli::usageError("no verb given", kUsage);
+    if (args.isEmpty())
+        return halvernp::cli::usageError("no verb given", kUsage);
     const QString verb = args.takeFirst();
-    if (verb == "save") return halvernp::cli::runSave(args);
+    if (verb == "save")
+        return halvernp::cli::runSave(args);
     if (verb == "--help" || verb == "-h" || verb == "help") {
         halvernp::cli::printError(kUsage.toStdString());
         return halvernp::cli::kExitOk;

@@ -19,7 +19,8 @@ bool allDigits(const std::string& s) {
 // Decimal value of a short digit string; the field holds at most four characters.
 int number(const std::string& s) {
     int v = 0;
-    for (char c : s) v = v * 10 + (c - '0');
+    for (char c : s)
+        v = v * 10 + (c - '0');
     return v;
 }
 
@@ -29,19 +30,24 @@ int parseBatteryText(std::string& text) {
     const std::size_t length = text.size();
     const std::size_t dot = text.find('.');
     std::string digits = text;
-    if (dot != std::string::npos) digits.erase(dot, 1);
+    if (dot != std::string::npos)
+        digits.erase(dot, 1);
     // Only digits and one "." can describe a voltage; more than four characters
     // is beyond what the field holds.
-    if (!allDigits(digits) || length > 4) return -1;
+    if (!allDigits(digits) || length > 4)
+        return -1;
     if (dot == std::string::npos) {
-        if (length == 1) text += ".00";
+        if (length == 1)
+            text += ".00";
         return number(digits) * 100;
     }
     const std::string after = text.substr(dot + 1);
     switch (dot) {
         case 0:
-            if (length == 1) return 0;
-            if (length == 2) return number(after) * 10;
+            if (length == 1)
+                return 0;
+            if (length == 2)
+                return number(after) * 10;
             return number(after.substr(0, 2));
         case 1:
             if (length == 2) {
@@ -54,7 +60,8 @@ int parseBatteryText(std::string& text) {
             }
             return number(digits);
         case 2:
-            if (length == 3) return number(digits) * 100;
+            if (length == 3)
+                return number(digits) * 100;
             return number(digits) * 10;
         default:  // the "." fourth
             return number(digits) * 100;
@@ -62,7 +69,8 @@ int parseBatteryText(std::string& text) {
 }
 
 void commitBatteryThreshold(DataProcess& dp, int k) {
-    if (k < 1 || k > fm::kBatteryThresholds) return;
+    if (k < 1 || k > fm::kBatteryThresholds)
+        return;
     const char* field = kBatteryFields[k - 1];
     std::string text = dp.controls.text(field);
     bool& error = dp.batteryError[static_cast<std::size_t>(k - 1)];
@@ -83,17 +91,20 @@ void commitBatteryThreshold(DataProcess& dp, int k) {
     }
     dp.controls.setText(field, text);
     dp.working[fm::kBatteryCoarse + static_cast<std::size_t>(k - 1)] = batteryToCoarse(v);
-    if (k >= 9) dp.working[fm::kBatteryFine + static_cast<std::size_t>(k - 9)] = batteryToFine(v);
+    if (k >= 9)
+        dp.working[fm::kBatteryFine + static_cast<std::size_t>(k - 9)] = batteryToFine(v);
 }
 
 void refreshBatteryFields(DataProcess& dp) {
     for (int k = 9; k <= 12; ++k) {
-        const std::uint8_t coarse = dp.working[fm::kBatteryCoarse + static_cast<std::size_t>(k - 1)];
+        const std::uint8_t coarse =
+            dp.working[fm::kBatteryCoarse + static_cast<std::size_t>(k - 1)];
         const std::uint8_t fine = dp.working[fm::kBatteryFine + static_cast<std::size_t>(k - 9)];
         dp.controls.setText(kBatteryFields[k - 1],
                             batteryText(fine != 0 ? fineToBattery(fine) : coarseToBattery(coarse)));
     }
-    for (int k = 9; k <= 12; ++k) commitBatteryThreshold(dp, k);
+    for (int k = 9; k <= 12; ++k)
+        commitBatteryThreshold(dp, k);
 }
 
 }  // namespace halvernp

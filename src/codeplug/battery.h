@@ -7,9 +7,18 @@ namespace halvernp {
 class DataProcess;
 
 // The twelve battery threshold fields, threshold k = 1 to 12 in this order.
-inline constexpr const char* kBatteryFields[12] = {
-    "edtUp1", "edtDown1", "edtUp2", "edtDown2", "edtUp3", "edtDown3", "edtUp4", "edtDown4",
-    "edtChargeroff", "edtRecharg", "edtLowBatteryRecovery", "edtLowBatteryWarning"};
+inline constexpr const char* kBatteryFields[12] = {"edtUp1",
+                                                   "edtDown1",
+                                                   "edtUp2",
+                                                   "edtDown2",
+                                                   "edtUp3",
+                                                   "edtDown3",
+                                                   "edtUp4",
+                                                   "edtDown4",
+                                                   "edtChargeroff",
+                                                   "edtRecharg",
+                                                   "edtLowBatteryRecovery",
+                                                   "edtLowBatteryWarning"};
 
 inline constexpr const char* kBatteryFormMessage =
     "*** Invalid value ***\nValue was out of range!\nIt will be reset to 1.25";

@@ -35,51 +35,60 @@ ControlState& ControlModel::mutableState(std::string_view name) {
 }
 
 void ControlModel::changed(const std::string& name) {
-    if (observer_) observer_(name);
+    if (observer_)
+        observer_(name);
 }
 
 void ControlModel::setText(std::string_view name, std::string text) {
     ControlState& s = mutableState(name);
-    if (s.text == text) return;
+    if (s.text == text)
+        return;
     s.text = std::move(text);
     changed(std::string(name));
 }
 
 void ControlModel::setChecked(std::string_view name, bool checked) {
     ControlState& s = mutableState(name);
-    if (s.checked == checked) return;
+    if (s.checked == checked)
+        return;
     s.checked = checked;
     const std::string key(name);
     changed(key);
-    if (clickHandler_) clickHandler_(key);
+    if (clickHandler_)
+        clickHandler_(key);
 }
 
 void ControlModel::setIndex(std::string_view name, int index) {
     ControlState& s = mutableState(name);
-    if (s.index == index) return;
+    if (s.index == index)
+        return;
     s.index = index;
     const std::string key(name);
     changed(key);
-    if (clickHandler_) clickHandler_(key);
+    if (clickHandler_)
+        clickHandler_(key);
 }
 
 void ControlModel::setEnabled(std::string_view name, bool enabled) {
     ControlState& s = mutableState(name);
-    if (s.enabled == enabled) return;
+    if (s.enabled == enabled)
+        return;
     s.enabled = enabled;
     changed(std::string(name));
 }
 
 void ControlModel::setVisible(std::string_view name, bool visible) {
     ControlState& s = mutableState(name);
-    if (s.visible == visible) return;
+    if (s.visible == visible)
+        return;
     s.visible = visible;
     changed(std::string(name));
 }
 
 std::vector<std::string> ControlModel::names() const {
     std::vector<std::string> out;
-    for (const auto& [name, state] : states_) out.push_back(name);
+    for (const auto& [name, state] : states_)
+        out.push_back(name);
     return out;
 }
 

@@ -9,7 +9,17 @@
 
 namespace halvernp {
 
-enum class ControlKind { Edit, CheckBox, RadioGroup, Label, Button, GroupBox, MenuItem, ToolButton, Gauge };
+enum class ControlKind {
+    Edit,
+    CheckBox,
+    RadioGroup,
+    Label,
+    Button,
+    GroupBox,
+    MenuItem,
+    ToolButton,
+    Gauge
+};
 
 // One control of the main window as data: its name (also its objectName in
 // the window), kind, caption, radio items, character limit and the state it
@@ -23,9 +33,9 @@ struct ControlSpec {
     std::string text;
     bool enabled = true;
     bool visible = true;
-    int page = -1;          // 0 address page, 1 standard page, -1 window
-    std::string group;      // enclosing group box, if any
-    int index = -1;         // radio group item selected at start-up
+    int page = -1;      // 0 address page, 1 standard page, -1 window
+    std::string group;  // enclosing group box, if any
+    int index = -1;     // radio group item selected at start-up
     bool checked = false;
     bool upperCase = false;
     bool readOnly = false;
@@ -49,7 +59,7 @@ struct ControlState {
 // prints it. As in the window toolkit, a change of a check box or a radio
 // group by the program fires that control's click handler.
 class ControlModel {
-public:
+  public:
     ControlModel();
 
     bool has(std::string_view name) const { return states_.find(name) != states_.end(); }
@@ -68,15 +78,19 @@ public:
     void setVisible(std::string_view name, bool visible);
 
     // Called with the control's name after every change of its state.
-    void setObserver(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
+    void setObserver(std::function<void(const std::string&)> observer) {
+        observer_ = std::move(observer);
+    }
     // Called with the control's name when a check box or radio group changes.
-    void setClickHandler(std::function<void(const std::string&)> handler) { clickHandler_ = std::move(handler); }
+    void setClickHandler(std::function<void(const std::string&)> handler) {
+        clickHandler_ = std::move(handler);
+    }
 
     // Names asked for that the table does not hold; a test keeps it empty.
     const std::set<std::string>& unknownNames() const { return unknownNames_; }
     std::vector<std::string> names() const;
 
-private:
+  private:
     ControlState& mutableState(std::string_view name);
     void changed(const std::string& name);
 

@@ -21,7 +21,9 @@ struct TableBuilder {
         specs.push_back(std::move(s));
         return specs.back();
     }
-    ControlSpec& box(std::string name, std::string caption) { return add(std::move(name), K::GroupBox, std::move(caption)); }
+    ControlSpec& box(std::string name, std::string caption) {
+        return add(std::move(name), K::GroupBox, std::move(caption));
+    }
     ControlSpec& edit(std::string name, int maxLength, std::string group = {}) {
         ControlSpec& s = add(std::move(name), K::Edit, {}, std::move(group));
         s.maxLength = maxLength;
@@ -115,8 +117,9 @@ void addressPage(TableBuilder& t) {
     t.box("gpbSerialNumberAuto", "Serial Number Auto").visible = false;
     t.edit("edtSerialNumberAuto", 10, "gpbSerialNumberAuto");
     t.add("btnWriteSN", K::Button, "Write SN", "gpbSerialNumberAuto");
-    ControlSpec& pll = t.radio("rgpPLLICOption", "PLL IC Option",
-                               {"FS8107 (Old)", "SM5170 (Old)", "FS8108/07 (New 1)", "MB15E03 (New)"});
+    ControlSpec& pll =
+        t.radio("rgpPLLICOption", "PLL IC Option",
+                {"FS8107 (Old)", "SM5170 (Old)", "FS8108/07 (New 1)", "MB15E03 (New)"});
     pll.visible = false;
     pll.enabled = false;
     t.radio("rgpBandOption", "Band Option", {"Wide Band", "Narrow Band"}).enabled = false;
@@ -143,7 +146,8 @@ void standardPage(TableBuilder& t) {
             const std::string p = part;
             t.box("gpb" + prefix + p, p);
             ControlSpec& c = t.check("chk" + prefix + p, "ON", "gpb" + prefix + p);
-            if (p == "Voice") c.enabled = false;
+            if (p == "Voice")
+                c.enabled = false;
         }
         t.box("gpb" + prefix + "Time", "Time-5ms");
         t.edit("edt" + prefix + "Time", 2, "gpb" + prefix + "Time");
@@ -183,12 +187,14 @@ void standardPage(TableBuilder& t) {
     t.label("lblGreen", "Green", "gpbDisCharging");
     t.label("lblOrange", "Orange", "gpbDisCharging");
     t.label("lblRed", "Red", "gpbDisCharging");
-    for (const char* name : {"edtUp1", "edtDown1", "edtUp2", "edtDown2"}) t.edit(name, 4, "gpbDisCharging");
+    for (const char* name : {"edtUp1", "edtDown1", "edtUp2", "edtDown2"})
+        t.edit(name, 4, "gpbDisCharging");
     t.box("gpbCharging", "Charging").visible = false;
     t.label("lblGreen1", "Green", "gpbCharging");
     t.label("lblOrange1", "Orange", "gpbCharging");
     t.label("lblRed1", "Red", "gpbCharging");
-    for (const char* name : {"edtUp3", "edtDown3", "edtUp4", "edtDown4"}) t.edit(name, 4, "gpbCharging");
+    for (const char* name : {"edtUp3", "edtDown3", "edtUp4", "edtDown4"})
+        t.edit(name, 4, "gpbCharging");
     t.box("gpbChargeroffRecharg", "Battery").visible = false;
     t.label("Label1", "Charger off", "gpbChargeroffRecharg");
     t.label("Label4", "Recharge", "gpbChargeroffRecharg");
@@ -202,7 +208,8 @@ void standardPage(TableBuilder& t) {
     t.box("gpbBEEPFrequency", "BEEP Frequency").visible = false;
     t.edit("edtBEEPFrequency", 4, "gpbBEEPFrequency");
     t.label("Label8", "Hz", "gpbBEEPFrequency");
-    t.radio("rgpOutofRangeTimer", "Out of Range Timer", {" 6 Minutes", "10 Minutes", "15 Minutes"}).visible = false;
+    t.radio("rgpOutofRangeTimer", "Out of Range Timer", {" 6 Minutes", "10 Minutes", "15 Minutes"})
+        .visible = false;
     t.box("gpbPagerPassword", "Pager Password").visible = false;
     t.edit("edtPagerPassword", 10, "gpbPagerPassword");
     t.box("gpbDisplayEntry", "Display Entry").visible = false;

@@ -33,7 +33,7 @@ struct SynthConfig {
 // it, the headless option pages, and the way to the technician. Rules and
 // codecs are free functions over it, grouped by subject in their own headers.
 class DataProcess {
-public:
+  public:
     explicit DataProcess(UserIO& io);
 
     UserIO& io;

@@ -27,7 +27,8 @@ DefaultData build() {
     CodeplugImage& img = d.image;
 
     // 1. 0x60 above 0x200 (0x601 holds 0x02), the default codeplug text below.
-    for (std::size_t i = 0x200; i < CodeplugImage::kSize; ++i) img[i] = fm::kPatchFill;
+    for (std::size_t i = 0x200; i < CodeplugImage::kSize; ++i)
+        img[i] = fm::kPatchFill;
     img[0x601] = 0x02;
     const auto low = hexTextToBytes(defaulttext::kCodeplug, 0x200);
     std::copy(low.begin(), low.end(), img.data());
@@ -57,7 +58,8 @@ DefaultData build() {
     // 4. Signature and FAT.
     img.setText(fm::kSignature, "PATCH");
     static constexpr std::uint8_t kFat[6] = {0x06, 0x00, 0x00, 0x04, 0x08, 0x3C};
-    for (std::size_t i = 0; i < 6; ++i) img[fm::kFat + i] = kFat[i];
+    for (std::size_t i = 0; i < 6; ++i)
+        img[fm::kFat + i] = kFat[i];
     img[fm::kFatChecksum] = fatChecksum(img);
 
     // 5. The empty patch block's own checksum.
@@ -77,7 +79,8 @@ DefaultData build() {
 }  // namespace
 
 void restoreFixedRanges(CodeplugImage& working, const CodeplugImage& defaults) {
-    for (const fm::Range& r : fm::kFixedRanges) working.copyRange(defaults, r.first, r.last);
+    for (const fm::Range& r : fm::kFixedRanges)
+        working.copyRange(defaults, r.first, r.last);
 }
 
 const DefaultData& buildDefaultImage() {

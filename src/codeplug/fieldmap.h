@@ -11,10 +11,10 @@ namespace halvernp::fieldmap {
 using Offset = std::size_t;
 
 // Synthesizer words and configuration.
-inline constexpr Offset kRWord = 0x004;  // 24-bit PLL R word
-inline constexpr Offset kNWord = 0x007;  // 24-bit PLL N word
-inline constexpr Offset kSynthA = 0x00A; // IF select 7-5, spacing 4-3, K-1 2-0
-inline constexpr Offset kSynthB = 0x00B; // crystal 7-6, injection 5, type bits 4 and 2, flags 1-0
+inline constexpr Offset kRWord = 0x004;   // 24-bit PLL R word
+inline constexpr Offset kNWord = 0x007;   // 24-bit PLL N word
+inline constexpr Offset kSynthA = 0x00A;  // IF select 7-5, spacing 4-3, K-1 2-0
+inline constexpr Offset kSynthB = 0x00B;  // crystal 7-6, injection 5, type bits 4 and 2, flags 1-0
 inline constexpr std::uint8_t kSynthAIfMask = 0xE0;
 inline constexpr std::uint8_t kSynthASpacingMask = 0x18;
 inline constexpr std::uint8_t kSynthAMultiplierMask = 0x07;
@@ -27,7 +27,9 @@ inline constexpr std::uint8_t kSynthBStandardR = 0x02;
 
 // Address words of codes A-F: capcode x 8, three bytes each.
 inline constexpr Offset kAddressWords = 0x012;
-inline constexpr Offset addressWord(int code) { return kAddressWords + 3 * static_cast<Offset>(code - 1); }
+inline constexpr Offset addressWord(int code) {
+    return kAddressWords + 3 * static_cast<Offset>(code - 1);
+}
 inline constexpr Offset kCodeCThirdByte = 0x01A;
 inline constexpr std::uint8_t kCodeCThirdByteSaveBit = 0x04;
 
@@ -44,7 +46,9 @@ inline constexpr std::uint8_t kRate02AMask = 0xFC;
 // Initialisation marker: 0x00 in a pager that has been programmed.
 inline constexpr Offset kInitMarker = 0x02E;
 // Image byte and mask of code n's disabled flag (1 = disabled).
-inline constexpr Offset codeDisabledByte(int code) { return code == 1 ? kCodeADisabled : kRateAndDisabled; }
+inline constexpr Offset codeDisabledByte(int code) {
+    return code == 1 ? kCodeADisabled : kRateAndDisabled;
+}
 inline constexpr std::uint8_t codeDisabledMask(int code) {
     return code == 1 ? kCodeADisabledMask : static_cast<std::uint8_t>(0x10 >> (code - 2));
 }
@@ -57,10 +61,12 @@ inline constexpr Offset kBlockAChecksum = 0x0FE;
 // Per-code records (27 bytes each) of codes A-F.
 inline constexpr Offset kCodeRecords = 0x100;
 inline constexpr Offset kCodeRecordSize = 27;
-inline constexpr Offset codeRecord(int code) { return kCodeRecords + kCodeRecordSize * static_cast<Offset>(code - 1); }
+inline constexpr Offset codeRecord(int code) {
+    return kCodeRecords + kCodeRecordSize * static_cast<Offset>(code - 1);
+}
 namespace record {
 inline constexpr Offset kAlertFlags = 0;
-inline constexpr Offset kTime = 1;     // time - 1
+inline constexpr Offset kTime = 1;  // time - 1
 inline constexpr Offset kCadence = 2;
 inline constexpr Offset kRepeat = 3;
 inline constexpr Offset kVoiceSegment = 4;
@@ -83,7 +89,7 @@ inline constexpr Offset kOutOfRangeAlert = 0x1A2;  // alert record
 inline constexpr Offset kOutOfRangeTimer = 0x1A6;  // bit 7 indicator, 6-0 timer
 inline constexpr std::uint8_t kOutOfRangeIndicatorMask = 0x80;
 inline constexpr std::uint8_t kOutOfRangeTimerMask = 0x7F;
-inline constexpr Offset kPowerOnAlert = 0x1A7;  // alert record
+inline constexpr Offset kPowerOnAlert = 0x1A7;   // alert record
 inline constexpr Offset kStandbyLedOn = 0x1AB;   // 16-bit ticks
 inline constexpr Offset kStandbyLedOff = 0x1AD;  // 16-bit ticks
 inline constexpr Offset kBatteryCoarse = 0x1AF;  // 12 bytes
@@ -101,8 +107,12 @@ inline constexpr std::uint8_t kBandRaster2500 = 0x80;
 inline constexpr std::uint8_t kBandNarrow = 0x40;
 inline constexpr std::uint8_t kBandSubBandMask = 0x38;
 inline constexpr std::uint8_t kBandGroupMask = 0x06;
-inline constexpr int bandGroupOf(std::uint8_t band) { return (band >> 1) & 3; }
-inline constexpr int subBandOf(std::uint8_t band) { return (band >> 3) & 7; }
+inline constexpr int bandGroupOf(std::uint8_t band) {
+    return (band >> 1) & 3;
+}
+inline constexpr int subBandOf(std::uint8_t band) {
+    return (band >> 3) & 7;
+}
 inline constexpr Offset kSerialNumber = 0x1ED;  // 10 ASCII
 inline constexpr std::size_t kSerialNumberLength = 10;
 inline constexpr Offset kVersionText = 0x1F7;  // 6 ASCII digits

@@ -6,7 +6,8 @@ namespace halvernp {
 
 std::string CodeplugImage::text(std::size_t offset, std::size_t count) const {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<char>(byte(offset + i)));
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(static_cast<char>(byte(offset + i)));
     return out;
 }
 
@@ -16,18 +17,21 @@ void CodeplugImage::setText(std::size_t offset, std::string_view text) {
 }
 
 void CodeplugImage::copyRange(const CodeplugImage& from, std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i <= last && i < kSize; ++i) bytes_[i] = from.bytes_[i];
+    for (std::size_t i = first; i <= last && i < kSize; ++i)
+        bytes_[i] = from.bytes_[i];
 }
 
 std::uint16_t imageChecksum16(const CodeplugImage& image, std::size_t first, std::size_t count) {
     std::uint32_t sum = 0;
-    for (std::size_t i = first; i < first + count && i < CodeplugImage::kSize; ++i) sum += image[i];
+    for (std::size_t i = first; i < first + count && i < CodeplugImage::kSize; ++i)
+        sum += image[i];
     return static_cast<std::uint16_t>(~sum & 0xFFFF);
 }
 
 std::uint8_t fatChecksum(const CodeplugImage& image) {
     unsigned sum = 0;
-    for (std::size_t i = fieldmap::kFat; i < fieldmap::kFatChecksum; ++i) sum += image[i];
+    for (std::size_t i = fieldmap::kFat; i < fieldmap::kFatChecksum; ++i)
+        sum += image[i];
     return static_cast<std::uint8_t>(~sum & 0xFF);
 }
 

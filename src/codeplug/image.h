@@ -13,7 +13,7 @@ namespace halvernp {
 // that would run past the end read zeros and write nothing, so no caller can
 // step outside the image whatever offset it computes.
 class CodeplugImage {
-public:
+  public:
     static constexpr std::size_t kSize = 2048;
 
     CodeplugImage() { bytes_.fill(0); }
@@ -23,12 +23,14 @@ public:
 
     std::uint8_t byte(std::size_t offset) const { return offset < kSize ? bytes_[offset] : 0; }
     void setByte(std::size_t offset, std::uint8_t value) {
-        if (offset < kSize) bytes_[offset] = value;
+        if (offset < kSize)
+            bytes_[offset] = value;
     }
 
     bool bit(std::size_t offset, std::uint8_t mask) const { return (byte(offset) & mask) != 0; }
     void setBits(std::size_t offset, std::uint8_t mask, bool on) {
-        if (offset < kSize) bytes_[offset] = on ? (bytes_[offset] | mask) : (bytes_[offset] & ~mask);
+        if (offset < kSize)
+            bytes_[offset] = on ? (bytes_[offset] | mask) : (bytes_[offset] & ~mask);
     }
     // Replace the bits under mask with value (already shifted into place).
     void setField(std::size_t offset, std::uint8_t mask, std::uint8_t value) {
@@ -66,7 +68,7 @@ public:
 
     friend bool operator==(const CodeplugImage&, const CodeplugImage&) = default;
 
-private:
+  private:
     std::array<std::uint8_t, kSize> bytes_;
 };
 

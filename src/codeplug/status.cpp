@@ -10,13 +10,16 @@ void StatusSurface::setProgress(int percent) {
 
 int StatusSurface::progress() const {
     int value = 0;
-    for (char c : controls_.text("CGauge1")) value = value * 10 + (c - '0');
+    for (char c : controls_.text("CGauge1"))
+        value = value * 10 + (c - '0');
     return value;
 }
 
 void StatusSurface::enableSaveAndProgram() {
-    if (controls_.enabled("Save1")) return;
-    for (const char* name : {"Save1", "Write1", "ToolButton2", "ToolButton4", "btnF4Program", "btnF7SaveAs"})
+    if (controls_.enabled("Save1"))
+        return;
+    for (const char* name :
+         {"Save1", "Write1", "ToolButton2", "ToolButton4", "btnF4Program", "btnF7SaveAs"})
         controls_.setEnabled(name, true);
 }
 

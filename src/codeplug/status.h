@@ -11,23 +11,27 @@ namespace halvernp {
 // that the transactions and the file commands report on. The values live in
 // the control model; the window mirrors them.
 class StatusSurface {
-public:
+  public:
     StatusSurface(ControlModel& controls, UserIO& io) : controls_(controls), io_(io) {}
 
     void setProgress(int percent);
     int progress() const;
-    void showFirmwareText(const std::string& text) { controls_.setText("lblFireware_Version", text); }
+    void showFirmwareText(const std::string& text) {
+        controls_.setText("lblFireware_Version", text);
+    }
     void showCodeplugVersion(const std::string& versionText) {
         controls_.setText("lblCodeplug_Version", "R" + versionText);
     }
     std::string codeplugVersionLabel() const { return controls_.text("lblCodeplug_Version"); }
-    void setCodeplugVersionLabel(const std::string& text) { controls_.setText("lblCodeplug_Version", text); }
+    void setCodeplugVersionLabel(const std::string& text) {
+        controls_.setText("lblCodeplug_Version", text);
+    }
     void enableSaveAndProgram();
     bool saveAndProgramAvailable() const { return controls_.enabled("btnF7SaveAs"); }
     void setMainWindowEnabled(bool enabled) { io_.setMainWindowEnabled(enabled); }
     void processPendingMessages() { io_.processPendingMessages(); }
 
-private:
+  private:
     ControlModel& controls_;
     UserIO& io_;
 };

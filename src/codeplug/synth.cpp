@@ -10,10 +10,12 @@ namespace fm = fieldmap;
 const char* bandByteError(std::uint8_t band, BandSource source) {
     const int g = fm::bandGroupOf(band);
     const int s = fm::subBandOf(band);
-    if (g == 3) return source == BandSource::File ? kFileBandMessage : kEepromBandMessage;
+    if (g == 3)
+        return source == BandSource::File ? kFileBandMessage : kEepromBandMessage;
     // Valid (group, sub-band) pairs: (0,0), (1,1), (1,2), (1,3), (1,6), (1,7), (2,4), (2,5).
     static constexpr std::uint8_t kValidSubBands[3] = {0x01, 0xCE, 0x30};
-    if ((kValidSubBands[g] >> s & 1) == 0) return kEepromBandMessage;
+    if ((kValidSubBands[g] >> s & 1) == 0)
+        return kEepromBandMessage;
     return nullptr;
 }
 
@@ -33,7 +35,8 @@ void applyPllPresets(CodeplugImage& image, int g, int s) {
     if (bit2 && !bit4) {  // type 2
         if (g == 1) {
             a = 0x28;
-            if (s == 6) b |= 0x20;
+            if (s == 6)
+                b |= 0x20;
         } else if (g == 2) {
             a = 0x3B;
         } else if (g == 0) {
@@ -97,13 +100,16 @@ void deriveSynthesizerConfig(DataProcess& dp) {
     // 3. Derive.
     const std::uint8_t a = img[fm::kSynthA];
     const std::uint8_t b = img[fm::kSynthB];
-    static constexpr std::int64_t kIf[5] = {17'900'000, 21'400'000, 21'700'000, 14'575'000, 45'000'000};
+    static constexpr std::int64_t kIf[5] = {17'900'000, 21'400'000, 21'700'000, 14'575'000,
+                                            45'000'000};
     static constexpr std::int64_t kSpacing[4] = {5'000, 6'250, 7'500, 12'500};
     static constexpr std::int64_t kCrystal[4] = {12'800'000, 20'950'000, 16'800'000, 12'000'000};
     const int ifSelect = a >> 5;
-    if (ifSelect < 5) c.ifHz = kIf[ifSelect];
+    if (ifSelect < 5)
+        c.ifHz = kIf[ifSelect];
     c.spacingHz = (img[fm::kBandByte] & fm::kBandRaster2500) ? 2'500 : kSpacing[(a >> 3) & 3];
-    if (g < 3) c.multiplier[static_cast<std::size_t>(g)] = (a & 7) + 1;
+    if (g < 3)
+        c.multiplier[static_cast<std::size_t>(g)] = (a & 7) + 1;
     c.crystalHz = kCrystal[b >> 6];
     c.injection = (b & fm::kSynthBInjection) ? 1 : 0;
     c.pllType = ((b & fm::kSynthBTypeBit1) ? 2 : 0) + ((b & fm::kSynthBTypeBit0) ? 1 : 0);
@@ -112,8 +118,10 @@ void deriveSynthesizerConfig(DataProcess& dp) {
 
     // 4. The PLL IC option shows the type; types 2 and 3 fix the spacing.
     dp.controls.setIndex("rgpPLLICOption", c.pllType);
-    if (c.pllType == 2) c.spacingHz = g == 1 ? 6'250 : 12'500;
-    if (c.pllType == 3) c.spacingHz = 2'500;
+    if (c.pllType == 2)
+        c.spacingHz = g == 1 ? 6'250 : 12'500;
+    if (c.pllType == 3)
+        c.spacingHz = 2'500;
 }
 
 void applyRateTable(CodeplugImage& image, RateTable table, int bandGroup) {
@@ -126,16 +134,25 @@ void applyRateTable(CodeplugImage& image, RateTable table, int bandGroup) {
         {{0x20, 0x40, 0x48}, {0x80, 0x40, 0x30}, {0x80, 0x40, 0x30}},
         {{0x20, 0x40, 0x7C}, {0xE0, 0x40, 0x60}, {0xE0, 0x40, 0x60}},
     };
-    static constexpr Entry kTableB[3] = {{0x10, 0x80, 0x10}, {0x20, 0x40, 0x24}, {0x40, 0x80, 0x48}};
+    static constexpr Entry kTableB[3] = {
+        {0x10, 0x80, 0x10}, {0x20, 0x40, 0x24}, {0x40, 0x80, 0x48}};
 
     int row = -1;
     switch (image[fm::kRateAndDisabled] >> 5) {
-        case 1: row = 0; break;
-        case 2: row = 1; break;
-        case 7: row = 2; break;
-        default: return;  // no row for other rate codes: leave the fields as they are
+        case 1:
+            row = 0;
+            break;
+        case 2:
+            row = 1;
+            break;
+        case 7:
+            row = 2;
+            break;
+        default:
+            return;  // no row for other rate codes: leave the fields as they are
     }
-    if (bandGroup < 0 || bandGroup > 2) return;
+    if (bandGroup < 0 || bandGroup > 2)
+        return;
     const Entry e = table == RateTable::B ? kTableB[row] : kTableA[row][bandGroup];
     image.setField(fm::kCodeADisabled, fm::kRate026Mask, e.b026);
     image.setField(fm::kInvertData, fm::kRate024Mask, e.b024);

@@ -31,7 +31,9 @@ void applyPllPresets(CodeplugImage& image, int bandGroup, int subBand);
 
 enum class RateTable { A, B };
 // The table that PLL IC type t uses: B for type 2, A otherwise.
-inline RateTable rateTableFor(int pllType) { return pllType == 2 ? RateTable::B : RateTable::A; }
+inline RateTable rateTableFor(int pllType) {
+    return pllType == 2 ? RateTable::B : RateTable::A;
+}
 // Writes the data-rate parameters of the image's rate code and band group.
 void applyRateTable(CodeplugImage& image, RateTable table, int bandGroup);
 

@@ -25,7 +25,7 @@ struct Message {
 // command line prints to standard error and answers from its options, the
 // tests record every message and answer from a script.
 class UserIO {
-public:
+  public:
     virtual ~UserIO() = default;
     virtual Answer show(const Message& message) = 0;
     // Lets the window repaint during a long transaction; nothing elsewhere.
@@ -33,7 +33,9 @@ public:
     virtual void setMainWindowEnabled(bool /*enabled*/) {}
 
     // A plain message: the application title as caption and an OK button.
-    void message(const std::string& text) { show(Message{text, {}, Icon::None, Buttons::Ok, Answer::Ok}); }
+    void message(const std::string& text) {
+        show(Message{text, {}, Icon::None, Buttons::Ok, Answer::Ok});
+    }
 };
 
 }  // namespace halvernp

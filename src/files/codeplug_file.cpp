@@ -24,7 +24,8 @@ struct PatchBlock {
 std::optional<PatchBlock> patchBlockOf(const CodeplugImage& image) {
     const std::size_t start = image.be16(fm::kFatStart);
     const std::size_t length = image.be16(fm::kFatLength);
-    if (length < 3 || start + length > CodeplugImage::kSize) return std::nullopt;
+    if (length < 3 || start + length > CodeplugImage::kSize)
+        return std::nullopt;
     return PatchBlock{start, length};
 }
 
@@ -53,13 +54,15 @@ std::uint8_t parseByte(char hi, char lo) {
 
 bool allDigits(const std::string& s) {
     for (char c : s)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     return true;
 }
 
 int decimal(const std::string& digits) {
     int v = 0;
-    for (char c : digits) v = v * 10 + (c - '0');
+    for (char c : digits)
+        v = v * 10 + (c - '0');
     return v;
 }
 
@@ -80,7 +83,8 @@ std::string codeplugText(const CodeplugImage& image) {
         text += "S113";
         appendHex(text, static_cast<std::uint8_t>(address >> 8));
         appendHex(text, static_cast<std::uint8_t>(address));
-        for (std::size_t i = 0; i < 16; ++i) appendHex(text, image[address + i]);
+        for (std::size_t i = 0; i < 16; ++i)
+            appendHex(text, image[address + i]);
         appendHex(text, recordChecksum(k, image.data() + address));
         text += "\r\n";
     }
@@ -91,7 +95,8 @@ std::string codeplugText(const CodeplugImage& image) {
 
 std::uint8_t recordChecksum(std::size_t k, const std::uint8_t* data) {
     unsigned sum = 0x13 + static_cast<unsigned>(k >> 4) + static_cast<unsigned>((k & 15) << 4);
-    for (int i = 0; i < 16; ++i) sum += data[i];
+    for (int i = 0; i < 16; ++i)
+        sum += data[i];
     return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
 }
 
@@ -106,22 +111,28 @@ bool checkWorkingImage(DataProcess& dp) {
         dp.message(filemsg::kPatchError);
         return false;
     }
-    for (std::size_t i = block->start + block->length; i < CodeplugImage::kSize; ++i) img[i] = fm::kPatchFill;
+    for (std::size_t i = block->start + block->length; i < CodeplugImage::kSize; ++i)
+        img[i] = fm::kPatchFill;
     return true;
 }
 
 std::optional<std::string> formatCodeplugFile(DataProcess& dp) {
-    if (!checkWorkingImage(dp)) return std::nullopt;
+    if (!checkWorkingImage(dp))
+        return std::nullopt;
     CodeplugImage& img = dp.working;
 
     restoreFixedRanges(img, dp.defaults.image);
     const int pllIndex = dp.controls.index("rgpPLLICOption");
-    if (pllIndex >= 0 && pllIndex <= 3) applyRateTable(img, rateTableFor(pllIndex), dp.bandGroup);
+    if (pllIndex >= 0 && pllIndex <= 3)
+        applyRateTable(img, rateTableFor(pllIndex), dp.bandGroup);
     refreshBatteryFields(dp);
-    if (dp.patchLevel == 3 || dp.patchLevel >= 7) img.setBits(fm::kOptionFlags, fm::kOptionTimerIn5s, true);
+    if (dp.patchLevel == 3 || dp.patchLevel >= 7)
+        img.setBits(fm::kOptionFlags, fm::kOptionTimerIn5s, true);
     writeBcdVersion(img, fm::kFirmwareVersion, dp.firmwareVersionAtRead);
-    img.setBe16(fm::kBlockAChecksum, imageChecksum16(img, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
-    img.setBe16(fm::kBlockBChecksum, imageChecksum16(img, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
+    img.setBe16(fm::kBlockAChecksum,
+                imageChecksum16(img, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
+    img.setBe16(fm::kBlockBChecksum,
+                imageChecksum16(img, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
 
     std::string text = codeplugText(img);
     dp.status.showCodeplugVersion(img.text(fm::kVersionText, fm::kVersionTextLength));
@@ -144,7 +155,8 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
             return false;
         }
         std::uint8_t* row = file.data() + k * 16;
-        for (std::size_t i = 0; i < 16; ++i) row[i] = parseByte(text[p + 8 + 2 * i], text[p + 9 + 2 * i]);
+        for (std::size_t i = 0; i < 16; ++i)
+            row[i] = parseByte(text[p + 8 + 2 * i], text[p + 9 + 2 * i]);
         std::string expected;
         appendHex(expected, recordChecksum(k, row));
         if (text.substr(p + 40, 2) != expected) {
@@ -166,15 +178,18 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
 
     // 3. Version gate.
     std::string version = file.text(fm::kVersionText, fm::kVersionTextLength);
-    if (!allDigits(version)) version = "000000";
+    if (!allDigits(version))
+        version = "000000";
     if (static_cast<int>(kProgramVersion) < decimal(version)) {
-        dp.io.show(Message{filemsg::kLaterVersion, "Warning", Icon::Warning, Buttons::Ok, Answer::Ok});
+        dp.io.show(
+            Message{filemsg::kLaterVersion, "Warning", Icon::Warning, Buttons::Ok, Answer::Ok});
         return false;
     }
 
     // 4. Band.
     const std::uint8_t band = file[fm::kBandByte];
-    if (!isBandByteValid(dp.io, band, BandSource::File)) return false;
+    if (!isBandByteValid(dp.io, band, BandSource::File))
+        return false;
 
     // 5. Signature.
     if (file.text(fm::kSignature, 5) != "PATCH") {

@@ -16,8 +16,10 @@ inline constexpr std::size_t kFileSize = 5680;
 
 namespace filemsg {
 inline constexpr const char* kFatError = "FAT data Error,Please Read Pager or Load Codeplug again.";
-inline constexpr const char* kPatchError = "Data Error,Please Read Pager or Load Codeplug again. (DE2)";
-inline constexpr const char* kRecordChecksum = "*** File I/O Error ***\nError checking on record failed!";
+inline constexpr const char* kPatchError =
+    "Data Error,Please Read Pager or Load Codeplug again. (DE2)";
+inline constexpr const char* kRecordChecksum =
+    "*** File I/O Error ***\nError checking on record failed!";
 inline constexpr const char* kPagerId = "PAGER ID ERROR,Please Update Codeplug file";
 inline constexpr const char* kFlex = "Pager ID is FLEX,Please load file again";
 inline constexpr const char* kLaterVersion =
