@@ -33,7 +33,7 @@ struct ControlSpec {
     std::string text;
     bool enabled = true;
     bool visible = true;
-    int page = -1;      // 0 address page, 1 standard page, -1 window
+    int page = -1;      // 0 address page, 1 standard page, 2 Set editor, -1 window
     std::string group;  // enclosing group box, if any
     int index = -1;     // radio group item selected at start-up
     bool checked = false;
