@@ -5,26 +5,11 @@
 #include "codeplug/conversions.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
+#include "codeplug/text.h"
 
 namespace halvernp {
 
 namespace fm = fieldmap;
-
-namespace {
-
-bool allDigits(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Decimal value of a short digit string; the field holds at most four characters.
-int number(const std::string& s) {
-    int v = 0;
-    for (char c : s)
-        v = v * 10 + (c - '0');
-    return v;
-}
-
-}  // namespace
 
 int parseBatteryText(std::string& text) {
     const std::size_t length = text.size();
@@ -39,7 +24,7 @@ int parseBatteryText(std::string& text) {
     if (dot == std::string::npos) {
         if (length == 1)
             text += ".00";
-        return number(digits) * 100;
+        return digitsValue(digits) * 100;
     }
     const std::string after = text.substr(dot + 1);
     switch (dot) {
@@ -47,24 +32,24 @@ int parseBatteryText(std::string& text) {
             if (length == 1)
                 return 0;
             if (length == 2)
-                return number(after) * 10;
-            return number(after.substr(0, 2));
+                return digitsValue(after) * 10;
+            return digitsValue(after.substr(0, 2));
         case 1:
             if (length == 2) {
                 text += "00";
-                return number(digits) * 100;
+                return digitsValue(digits) * 100;
             }
             if (length == 3) {
                 text += "0";
-                return number(digits) * 10;
+                return digitsValue(digits) * 10;
             }
-            return number(digits);
+            return digitsValue(digits);
         case 2:
             if (length == 3)
-                return number(digits) * 100;
-            return number(digits) * 10;
+                return digitsValue(digits) * 100;
+            return digitsValue(digits) * 10;
         default:  // the "." fourth
-            return number(digits) * 100;
+            return digitsValue(digits) * 100;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/pages.h"
 #include "codeplug/synth.h"
+#include "codeplug/text.h"
 
 namespace halvernp {
 
@@ -50,20 +51,6 @@ std::uint8_t digitValue(char c) {
 
 std::uint8_t parseByte(char hi, char lo) {
     return static_cast<std::uint8_t>(digitValue(hi) << 4 | digitValue(lo));
-}
-
-bool allDigits(const std::string& s) {
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-int decimal(const std::string& digits) {
-    int v = 0;
-    for (char c : digits)
-        v = v * 10 + (c - '0');
-    return v;
 }
 
 }  // namespace
@@ -180,7 +167,7 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
     std::string version = file.text(fm::kVersionText, fm::kVersionTextLength);
     if (!allDigits(version))
         version = "000000";
-    if (static_cast<int>(kProgramVersion) < decimal(version)) {
+    if (static_cast<int>(kProgramVersion) < digitsValue(version)) {
         dp.io.show(
             Message{filemsg::kLaterVersion, "Warning", Icon::Warning, Buttons::Ok, Answer::Ok});
         return false;
