@@ -1,0 +1,124 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "codeplug/dataprocess.h"
+#include "link/byteport.h"
+#include "link/clock.h"
+#include "link/tserial.h"
+
+namespace halvernp {
+
+// Control bytes of the pager's protocol.
+inline constexpr std::uint8_t kAck = 0x06;   // accepted; also: a write has finished
+inline constexpr std::uint8_t kNak = 0x15;   // refused
+inline constexpr std::uint8_t kDone = 0x0C;  // the other completion byte after a write
+
+// Result codes of the pager operations. What 0 and 4 stand for depends on
+// the operation (see each one).
+namespace linkresult {
+inline constexpr int kFailed = 0;  // send failed, no valid or an unexpected reply
+inline constexpr int kOk = 1;
+inline constexpr int kNak = 2;
+inline constexpr int kNoReply = 3;
+inline constexpr int kBadChecksum = 4;   // block and stamp reads
+inline constexpr int kNoCompletion = 4;  // block writes
+inline constexpr int kUnexpected = 5;    // stamp read: neither ACK nor NAK
+}  // namespace linkresult
+
+// How a block transfer moves the progress gauge. A transaction runs the
+// gauge once from 0 to 100 over its first 256 bytes (block A), the next 255
+// (block B) and the patch block.
+enum class ProgressMode { Off = 0, PatchBlock = 1, BlockB = 3, BlockA = 4 };
+
+// The pager link: the serial port plus the pager's command protocol. Every
+// operation begins with a purge, so nothing left over from an earlier
+// exchange reaches the next one, and sends each byte with the protocol's
+// fixed pause after it.
+class IOProcess : public TSerial {
+  public:
+    static constexpr std::size_t kRxBufferSize = 2200;
+    static constexpr std::size_t kTxBufferSize = 2193;
+    // Data and two checksum bytes fill the receive buffer; header, data and
+    // checksum fit in a 2200-byte frame.
+    static constexpr std::size_t kMaxReadCount = kRxBufferSize - 2;
+    static constexpr std::size_t kMaxWriteCount = kRxBufferSize - 7;
+    static constexpr std::size_t kMaxIdentificationLength = 49;
+    static constexpr std::uint32_t kWriteCompletionMs = 10000;
+
+    // The pauses after each byte sent.
+    static constexpr std::uint32_t kIdentifyPauseMs = 25;
+    static constexpr std::uint32_t kFramePauseMs = 10;
+    static constexpr std::uint32_t kCommandPauseMs = 50;
+    static constexpr std::uint32_t kWriteAnswerPauseMs = 500;
+
+    IOProcess(std::string displayName, BytePort& port, Clock& clock, DataProcess& data);
+
+    // "SUjV": the pager answers with a length byte, its identification text
+    // and a checksum. Shows the text in the firmware label and takes the six
+    // digits at text positions 12-17 as firmwareVersion.
+    // 0 no valid reply (also: text too long, too short or without six digits
+    // there), 1 identified, 2 NAK in place of a text byte.
+    int identifyPager();
+
+    // Reads the six-character codeplug version stamp at 0x1F7 into
+    // pagerVersionText ("000000" unless all six are digits).
+    // 0 send failed, 1 read, 2 NAK, 3 no reply, 4 checksum wrong, 5 neither
+    // ACK nor NAK.
+    int readVersionStamp();
+
+    // Reads count (1-2198) bytes at address into rxBuffer, followed by their
+    // two checksum bytes. 0 send failed, unexpected reply or a count out of
+    // range, 1 read, 2 NAK, 3 no reply, 4 checksum wrong.
+    int readBlock(std::uint16_t address, std::size_t count, ProgressMode mode);
+
+    // Writes count (1-2193) bytes of txBuffer at address and waits up to 10 s
+    // for the pager to finish. 0 send failed, unexpected reply or a count out
+    // of range, 1 written, 2 NAK, 3 no reply, 4 no completion byte.
+    int writeBlock(std::uint16_t address, std::size_t count, ProgressMode mode);
+
+    // Sends one of the pager's text commands ("SQarRST", ...) and checks its
+    // one-byte answer. 0 no or a wrong answer (also: an unknown command),
+    // 1 the expected answer, 2 NAK inside an identification string.
+    int sendCommand(std::string_view command);
+
+    // Purge, close, open at 1200 8N1, purge: how every transaction starts.
+    void reopenPort();
+
+    void pause(std::uint32_t ms) { clock_.sleepMs(ms); }
+    DataProcess& data() { return data_; }
+    Clock& clock() { return clock_; }
+
+    std::array<std::uint8_t, kRxBufferSize> rxBuffer{};
+    std::array<std::uint8_t, kTxBufferSize> txBuffer{};
+    // Byte total that scales the gauge during block transfers.
+    double progressTotal = 0;
+    // Offset of the patch chunk being written (0, 255, 510, ...).
+    std::size_t chunkBase = 0;
+
+    std::string identificationText;
+    std::string pagerVersionText = "000000";
+    std::uint32_t pagerVersion = 0;
+    std::uint32_t programVersion = kProgramVersion;
+
+    // The directory of the program, where the file dialogs start.
+    std::string programDirectory;
+
+  private:
+    // Sends the bytes with the pause after each one; afterByte(i) runs once
+    // byte i has gone. False when a byte could not be sent.
+    bool sendFrame(std::span<const std::uint8_t> bytes, std::uint32_t pauseMs,
+                   const std::function<void(std::size_t)>& afterByte = {});
+    void showProgress(ProgressMode mode, std::size_t position, bool writing);
+
+    Clock& clock_;
+    DataProcess& data_;
+};
+
+}  // namespace halvernp

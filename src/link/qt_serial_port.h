@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "link/byteport.h"
+
+class QSerialPort;
+
+namespace halvernp {
+
+// The byte port on a real serial device through QSerialPort. Reads and
+// writes are blocking with a per-byte wait (5.2 s unless told otherwise) and
+// need no running event loop.
+class QtSerialBytePort : public BytePort {
+  public:
+    explicit QtSerialBytePort(std::uint32_t byteWaitMs = kByteWaitMs);
+    ~QtSerialBytePort() override;
+    QtSerialBytePort(const QtSerialBytePort&) = delete;
+    QtSerialBytePort& operator=(const QtSerialBytePort&) = delete;
+
+    OpenResult open(const std::string& devicePath, const LineSettings& settings) override;
+    bool close() override;
+    bool writeByte(std::uint8_t byte) override;
+    bool readByte(std::uint8_t& byte) override;
+    bool purge() override;
+    bool isOpen() const override;
+
+  private:
+    // A device that went away (cable unplugged) is closed, so that nobody
+    // keeps waiting on it.
+    void closeOnFatalError();
+
+    std::unique_ptr<QSerialPort> port_;
+    std::uint32_t byteWaitMs_;
+};
+
+}  // namespace halvernp

@@ -1,0 +1,57 @@
+#pragma once
+
+namespace halvernp {
+
+class IOProcess;
+
+// Texts of the Read Pager and Program Pager transactions.
+namespace linkmsg {
+inline constexpr const char* kFirmwareNotSupported =
+    "ZAV not support this firmware version, please\ncontact service center for further information";
+inline constexpr const char* kProtocolError =
+    "*** Protocol Error ***\n\nNo line-echo detected!  Check\nhard-contact port is properly "
+    "setup\nand "
+    "connected.";
+inline constexpr const char* kReadingFail = "Reading Fail";
+inline constexpr const char* kProgrammingFail = "Programming Fail";
+inline constexpr const char* kProgramingFail =
+    "Programing Fail";  // the write failures' own spelling
+inline constexpr const char* kLaterVersionRead =
+    "This pager has been programmed with a later\nZAV version. It cannot be read by this ZAV.";
+inline constexpr const char* kLaterVersionProgram =
+    "This pager has been programmed with a later\nZAV version. It cannot be program by this ZAV.";
+inline constexpr const char* kLaterPatchRead =
+    "This pager has been programmed with a later\nPatch version. It cannot be read by this ZAV.";
+inline constexpr const char* kLaterPatchProgram =
+    "This pager has been programmed with a later\nPatch version. It cannot be program by this ZAV.";
+inline constexpr const char* kFlexPager = "Pager ID is FLEX, ZAV is not support";
+inline constexpr const char* kPagerIdError = "PAGER ID ERROR, Please Program Pager again.";
+inline constexpr const char* kNotInitialised =
+    "Codeplug Data Error, Please Programming Pager again";
+inline constexpr const char* kEepromEmpty = "EEPROM empty";
+inline constexpr const char* kFatError = "EEPROM Data Error, Please Update Codeplug.";
+inline constexpr const char* kBlockChecksum = "Data Error, Please Update Pager Codeplug";
+inline constexpr const char* kSerialNumberError =
+    "Serail Number Error, Please Read Pager or Load Codeplug again.";
+inline constexpr const char* kCodeplugRead = "Codeplug  has  been  Read!";
+inline constexpr const char* kCodeplugProgrammed = "Codeplug  Programmed  Successfully!";
+inline constexpr const char* kLedFlashQuestion =
+    "This pager has not \"LED Flash stay on\" function. Does it continue programming?";
+}  // namespace linkmsg
+
+// Read Pager: identifies the pager, refuses pagers it must not read, reads and
+// verifies every area and only then takes the codeplug into the working image
+// and shows it. Every outcome is reported to the technician.
+void readPager(IOProcess& io);
+
+// Program Pager: adapts the working image to the connected pager (serial
+// number, patch, LED tick scale, synthesizer words, Out of Range Timer,
+// firmware field, checksums), writes it, resets the pager and steps the
+// addresses when automatic increment or decrement is on.
+void programPager(IOProcess& io);
+
+// Sends the reset command up to three times; false (with its message) when
+// the pager never acknowledged it.
+bool resetPager(IOProcess& io);
+
+}  // namespace halvernp

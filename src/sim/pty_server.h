@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "sim/virtual_pager.h"
+
+namespace halvernp::sim {
+
+// Serves a virtual pager on a pseudo-terminal in real time, so that the
+// program (or any other tool) can open the slave side like a serial port
+// with a pager behind it. The pager's answers leave at their line times.
+//
+//     VirtualPager pager(setup);            // timing PagerTiming::realTime()
+//     PtyServer server(pager);
+//     if (!server.start()) fail(server.error());
+//     print(server.slavePath());
+//     server.run(stopFlag);                 // until stopFlag turns true
+//
+// The pager is used only by the thread that runs run(); read its EEPROM and
+// logs once run() has returned.
+class PtyServer {
+  public:
+    explicit PtyServer(VirtualPager& pager);
+    ~PtyServer();
+    PtyServer(const PtyServer&) = delete;
+    PtyServer& operator=(const PtyServer&) = delete;
+
+    // Opens the pseudo-terminal in raw mode. False with error() set.
+    bool start();
+    // The device path the host opens, for example /dev/pts/3.
+    const std::string& slavePath() const { return slavePath_; }
+    const std::string& error() const { return error_; }
+
+    // Reads the host's bytes and answers them until stop is true; notices the
+    // flag within 20 ms. Returns false when the pseudo-terminal failed.
+    bool run(const std::atomic<bool>& stop);
+
+    VirtualPager& pager() { return pager_; }
+
+  private:
+    VirtualPager& pager_;
+    int master_ = -1;
+    int slave_ = -1;  // held open so the master never sees a hang-up
+    std::string slavePath_;
+    std::string error_;
+};
+
+}  // namespace halvernp::sim

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codeplug/address_codec.h"
+#include "link/pager_image.h"
+#include "link/transactions.h"
+#include "link_fixture.h"
+
+namespace halvernp {
+namespace {
+
+namespace fm = fieldmap;
+using sim::Command;
+using sim::Fault;
+using sim::FaultRule;
+using sim::PagerSetup;
+using test::faultAt;
+using test::LinkFixture;
+using test::pagerEeprom;
+
+// The EEPROM areas that Program Pager writes: blocks A and B, the signature
+// with the FAT and the pager ID, and the patch area.
+bool writtenByProgramming(std::size_t a) {
+    return a < 0x1FF || (a >= 0x200 && a < 0x20E) || a >= 0x600;
+}
+
+TEST(ProgramPager, ReadThenProgramThenReadBackChangesExactlyWhatIsWritten) {
+    PagerSetup setup;
+    setup.serialNumber = "QKAPABA123";
+    setup.firmwareVersion = 10205;
+    setup.patchLevel = 3;
+    LinkFixture f(setup);
+    readPager(*f.link);
+    ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
+    f.io.clear();
+
+    // An edit between read and program.
+    f.dp.working[fm::codeRecord(1) + fm::record::kRepeat] = 9;
+    const CodeplugImage before = f.pager->eeprom();
+    programPager(*f.link);
+    ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+    EXPECT_EQ(f.io.messages[0].caption, "Information");
+
+    const CodeplugImage& after = f.pager->eeprom();
+    const CodeplugImage& img = f.dp.working;
+    for (std::size_t a = 0; a < CodeplugImage::kSize; ++a) {
+        if (writtenByProgramming(a) && a < 0x20C) {
+            ASSERT_EQ(after[a], img[a]) << "written byte 0x" << std::hex << a;
+        } else if (a >= 0x600 && a < 0x740) {
+            ASSERT_EQ(after[a], img[a]) << "patch byte 0x" << std::hex << a;
+        } else {
+            ASSERT_EQ(after[a], before[a]) << "untouched byte 0x" << std::hex << a;
+        }
+    }
+    EXPECT_EQ(after[fm::codeRecord(1) + fm::record::kRepeat], 9);
+    EXPECT_EQ(after.text(fm::kVersionText, 6), "010210");
+    EXPECT_EQ(after.be24(fm::kFirmwareVersion), 0x010205u);
+    EXPECT_EQ(after.be16(0x0FE), imageChecksum16(after, 0, 0xFE));
+    EXPECT_EQ(after.be16(0x1FD), imageChecksum16(after, 0x100, 0xFD));
+    // Firmware 10205 takes patch kind 3: 320 bytes at 0x600, written in two chunks.
+    EXPECT_EQ(after.be16(fm::kFatLength), 320);
+    EXPECT_EQ(after[0x600 + 317], 0x04);
+    EXPECT_EQ(f.pager->resets(), 1);
+    EXPECT_EQ(f.dp.controls.text("lblCodeplug_Version"), "R010210");
+    EXPECT_EQ(f.dp.status.progress(), 0);
+    EXPECT_TRUE(f.pager->paceViolations().empty());
+
+    std::vector<std::pair<std::uint16_t, std::size_t>> writes;
+    for (const auto& x : f.pager->exchanges())
+        if (x.command == Command::Write)
+            writes.emplace_back(x.address, x.count);
+    EXPECT_EQ(writes,
+              (std::vector<std::pair<std::uint16_t, std::size_t>>{
+                  {0x0000, 256}, {0x0100, 255}, {0x0200, 12}, {0x0600, 255}, {0x06FF, 65}}));
+
+    // Reading the pager back gives the programmed image.
+    f.io.clear();
+    const CodeplugImage programmed = f.dp.working;
+    readPager(*f.link);
+    ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
+    for (std::size_t a = 0; a < 0x1FF; ++a)
+        ASSERT_EQ(f.dp.working[a], programmed[a]) << std::hex << a;
+}
+
+TEST(ProgramPager, FreshPagerTakesTheImageSerialNumberAndItsMissingIdIsWritten) {
+    PagerSetup setup;
+    setup.initialised = false;
+    LinkFixture f(setup);
+    f.dp.working.setText(fm::kSerialNumber, "QKBPACA777");
+    programPager(*f.link);
+    ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+    const CodeplugImage& e = f.pager->eeprom();
+    EXPECT_EQ(e.text(fm::kSerialNumber, 10), "QKBPACA777");
+    EXPECT_EQ(e[fm::kPagerId], 0x0F);
+    EXPECT_EQ(e[fm::kPagerIdComplement], 0xF0);
+    // The ID goes last, after the patch block; no band, patch or serial number reads.
+    const auto& x = f.pager->exchanges();
+    std::vector<std::uint16_t> writes, reads;
+    for (const auto& r : x)
+        (r.command == Command::Write ? writes : reads).push_back(r.address);
+    EXPECT_EQ(writes.back(), 0x020C);
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), fm::kSerialNumber), 0);
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), 0x0200), 0);
+}
+
+TEST(ProgramPager, AnInitialisedPagerKeepsItsOwnSerialNumberEvenInLowerCase) {
+    PagerSetup setup;
+    setup.serialNumber = "qkapaba123";
+    LinkFixture f(setup);
+    programPager(*f.link);
+    ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+    EXPECT_EQ(f.dp.working.text(fm::kSerialNumber, 10), "qkapaba123");
+}
+
+struct ProgramFailure {
+    const char* name;
+    std::function<void(LinkFixture&)> arrange;
+    std::vector<std::string> messages;
+    bool wrote = false;  // the transaction got as far as writing
+};
+
+TEST(ProgramPager, EveryRefusalHasItsMessage) {
+    const std::string range = "Pager's frequency range is ";
+    const std::vector<ProgramFailure> table = {
+        {"image serial number in lower case",
+         [](LinkFixture& f) { f.dp.working.setText(fm::kSerialNumber, "QKAPaBA123"); },
+         {linkmsg::kSerialNumberError}},
+        {"NAK to the identification",
+         [](LinkFixture& f) { f.pager->addFault(faultAt(Fault::Nak, Command::Identify)); },
+         {linkmsg::kFirmwareNotSupported}},
+        {"stamp read fails",
+         [](LinkFixture& f) {
+             f.pager->addFault(faultAt(Fault::BadChecksum, Command::Read, 0x01F7));
+         },
+         {linkmsg::kProgrammingFail}},
+        {"later stamp",
+         [](LinkFixture& f) {
+             f.connect([] {
+                 PagerSetup s;
+                 s.versionStamp = "010300";
+                 return s;
+             }());
+         },
+         {linkmsg::kLaterVersionProgram}},
+        {"FLEX pager",
+         [](LinkFixture& f) {
+             f.connect([] {
+                 PagerSetup s;
+                 s.pagerId = std::array<std::uint8_t, 2>{0xF0, 0x0F};
+                 return s;
+             }());
+         },
+         {linkmsg::kFlexPager}},
+        {"pager of another band group",
+         [](LinkFixture& f) {
+             f.connect([] {
+                 PagerSetup s;
+                 s.bandByte = 0x0A;  // VHF A
+                 return s;
+             }());
+         },
+         {std::string(kFrequencyNoMatch) + "143.0000~152.9875."}},
+        {"pager of another sub-band",
+         [&](LinkFixture& f) {
+             f.dp.bandGroupOfRecord = 1;
+             f.dp.subBandOfRecord = 2;
+             f.connect([] {
+                 PagerSetup s;
+                 s.bandByte = 0x0A;
+                 return s;
+             }());
+         },
+         {std::string(kFrequencyBandNoMatch) + "143.0000~152.9875."}},
+        {"pager band group 0 sub-band 1 against another group",
+         [](LinkFixture& f) {
+             f.dp.bandGroupOfRecord = 1;
+             f.dp.subBandOfRecord = 1;
+             f.connect([] {
+                 PagerSetup s;
+                 s.bandByte = 0x08;
+                 return s;
+             }());
+         },
+         {}},
+        {"pager patch level too high",
+         [](LinkFixture& f) {
+             f.connect([] {
+                 PagerSetup s;
+                 s.patchLevel = 5;
+                 return s;
+             }());
+         },
+         {linkmsg::kLaterPatchProgram}},
+        {"firmware without patch support",
+         [](LinkFixture& f) {
+             f.connect([] {
+                 PagerSetup s;
+                 s.firmwareVersion = 10100;
+                 return s;
+             }());
+         },
+         {}},
+        {"serial number read fails",
+         [](LinkFixture& f) {
+             f.pager->addFault(faultAt(Fault::NoReply, Command::Read, fm::kSerialNumber));
+         },
+         {linkmsg::kProgramingFail}},
+        {"block A write refused",
+         [](LinkFixture& f) { f.pager->addFault(faultAt(Fault::Nak, Command::Write, 0x0100)); },
+         {linkmsg::kProgramingFail},
+         true},
+        {"no completion after the patch chunk",
+         [](LinkFixture& f) {
+             f.pager->addFault(faultAt(Fault::NoCompletion, Command::Write, 0x0600));
+         },
+         {linkmsg::kProgramingFail},
+         true},
+        {"reset never acknowledged",
+         [](LinkFixture& f) {
+             f.pager->addFault(faultAt(Fault::NoReply, Command::Reset, std::nullopt, -1));
+         },
+         {linkmsg::kProgrammingFail},
+         true},
+        {"reset refused",
+         [](LinkFixture& f) {
+             f.pager->addFault(faultAt(Fault::Nak, Command::Reset, std::nullopt, -1));
+         },
+         {linkmsg::kProgrammingFail},
+         true},
+    };
+    for (const ProgramFailure& c : table) {
+        SCOPED_TRACE(c.name);
+        LinkFixture f;
+        c.arrange(f);
+        f.io.script = {Answer::Cancel};
+        programPager(*f.link);
+        EXPECT_EQ(f.io.texts(), c.messages);
+        const auto& x = f.pager->exchanges();
+        const bool wrote = std::any_of(x.begin(), x.end(),
+                                       [](const auto& r) { return r.command == Command::Write; });
+        EXPECT_EQ(wrote, c.wrote);
+        if (c.wrote) {
+            EXPECT_EQ(f.dp.status.progress(), 0);
+        }
+    }
+}
+
+TEST(ProgramPager, LedFlashStayOnQuestionOnOldFirmware) {
+    for (std::uint32_t firmware : {10202u, 10203u}) {
+        for (Answer answer : {Answer::Yes, Answer::No}) {
+            SCOPED_TRACE(std::to_string(firmware));
+            PagerSetup setup;
+            setup.firmwareVersion = firmware;
+            LinkFixture f(setup);
+            f.dp.working.setBits(fm::kOptionFlags, fm::kOptionLedFlashForever, true);
+            f.io.script = {answer};
+            programPager(*f.link);
+            if (firmware == 10203) {
+                EXPECT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+                continue;
+            }
+            ASSERT_FALSE(f.io.messages.empty());
+            EXPECT_EQ(f.io.messages[0].text, linkmsg::kLedFlashQuestion);
+            EXPECT_EQ(f.io.messages[0].buttons, Buttons::YesNo);
+            EXPECT_EQ(f.io.messages.size(), answer == Answer::Yes ? 2u : 1u);
+        }
+    }
+}
+
+TEST(ProgramPager, OutOfRangeTimerOnOldFirmwareIsCutTo120Seconds) {
+    PagerSetup setup;
+    setup.firmwareVersion = 10203;
+    LinkFixture f(setup);
+    f.dp.working.setField(fm::kOutOfRangeTimer, fm::kOutOfRangeTimerMask,
+                          30);  // 150 s in 5-second units
+    f.dp.working.setBits(fm::kOptionFlags, fm::kOptionTimerIn5s, true);
+    programPager(*f.link);
+    EXPECT_EQ(f.io.texts(),
+              (std::vector<std::string>{kTimerFirmwareMessage, linkmsg::kCodeplugProgrammed}));
+    EXPECT_EQ(f.pager->eeprom()[fm::kOutOfRangeTimer] & 0x7F, 120);
+    EXPECT_FALSE(f.pager->eeprom().bit(fm::kOptionFlags, fm::kOptionTimerIn5s));
+    EXPECT_EQ(f.dp.controls.text("edtOutofRangeTimer"), "120");
+}
+
+TEST(ProgramPager, RefitsTheWordsForThePagersChip) {
+    PagerSetup setup;
+    setup.pllType = 0;  // FS8107 against the image's SM5170
+    LinkFixture f(setup);
+    programPager(*f.link);
+    ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+    const CodeplugImage& e = f.pager->eeprom();
+    EXPECT_EQ(e.be24(fm::kNWord), 0x022972u);
+    EXPECT_EQ(e.be24(fm::kRWord), 0x004001u);
+    EXPECT_EQ(e[fm::kSynthB] & 0x14, 0x00);
+}
+
+TEST(ProgramPager, StepsTheAddressesAfterSuccessOnly) {
+    for (bool fail : {false, true}) {
+        LinkFixture f;
+        fillAddressPage(f.dp);
+        f.dp.addressPageReady = true;
+        f.dp.stepValues[0] = 8;
+        f.dp.controls.setChecked("chkAutoIncrementorDecrement", true);
+        if (fail)
+            f.pager->addFault(faultAt(Fault::Nak, Command::Write, 0x0000));
+        const std::uint32_t before = f.dp.working.be24(fm::addressWord(1));
+        programPager(*f.link);
+        EXPECT_EQ(f.dp.working.be24(fm::addressWord(1)), fail ? before : before + 8 * 8) << fail;
+    }
+}
+
+TEST(ProgramPager, EveryFaultAtEveryExchangeEndsInBoundedTimeWithOneMessage) {
+    // A clean run first, to count its exchanges.
+    int exchanges = 0;
+    {
+        LinkFixture f;
+        programPager(*f.link);
+        ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+        exchanges = static_cast<int>(f.pager->exchanges().size());
+    }
+    const std::set<std::string> endings = {
+        linkmsg::kProtocolError,        linkmsg::kProgrammingFail,    linkmsg::kProgramingFail,
+        linkmsg::kFirmwareNotSupported, linkmsg::kCodeplugProgrammed, linkmsg::kPagerIdError};
+    for (Fault fault : {Fault::NoReply, Fault::Nak, Fault::BadChecksum, Fault::Garbage,
+                        Fault::ShortReply, Fault::NoCompletion}) {
+        for (int n = 0; n < exchanges; ++n) {
+            SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at exchange " +
+                         std::to_string(n));
+            LinkFixture f;
+            sim::FaultRule rule;
+            rule.fault = fault;
+            rule.exchange = n;
+            f.pager->addFault(rule);
+            f.io.script = {Answer::Cancel};
+            programPager(*f.link);
+            ASSERT_FALSE(f.io.messages.empty());
+            EXPECT_TRUE(endings.count(f.io.messages.back().text)) << f.io.messages.back().text;
+            // One exchange can cost a 5.2 s wait per byte, a write 15 s: far below a minute of line
+            // time.
+            EXPECT_LT(f.clock.tickMs(), 90'000u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvernp
