@@ -1,13 +1,18 @@
 #include "codeplug/pages.h"
 
+#include "codeplug/address_codec.h"
 #include "codeplug/dataprocess.h"
+#include "codeplug/standard_codec.h"
 
 namespace halvernp {
 
 void decodePages(DataProcess& dp) {
+    // The fills set check boxes and radio groups, which fires their click
+    // handlers; with the ready flags down the guarded ones store nothing back.
     dp.addressPageReady = false;
     dp.standardPageReady = false;
-    // The address and standard page decodes join here.
+    fillAddressPage(dp);
+    fillStandardPage(dp);
     dp.addressPageReady = true;
     dp.standardPageReady = true;
 }
