@@ -4,6 +4,7 @@
 
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
+#include "codeplug/text.h"
 
 namespace halvernp {
 
@@ -14,13 +15,6 @@ namespace {
 constexpr const char* kField = "edtSerialNumber";
 constexpr const char* kBlankSerialNumber = "0000000000";
 constexpr const char* kLengthMessage = "*** Serial Number ***\nLength error! Please input again";
-
-bool isUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // One test of the serial number format, in the order they are made: the
 // positions (0-based, first to last) that must all pass `accepts`.

@@ -5,13 +5,20 @@
 
 namespace halvernp {
 
-inline bool isDigit(char c) {
+// Character classes of plain ASCII, whatever the locale; chars and bytes alike.
+inline bool isDigit(int c) {
     return c >= '0' && c <= '9';
+}
+inline bool isUpper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
+inline bool isLower(int c) {
+    return c >= 'a' && c <= 'z';
 }
 
 // True when every character is a decimal digit (and for the empty text).
 inline bool allDigits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), isDigit);
+    return std::all_of(s.begin(), s.end(), [](char c) { return isDigit(c); });
 }
 
 // The value of a short string of decimal digits; callers pass at most nine.

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include "codeplug/fieldmap.h"
+#include "codeplug/text.h"
 
 namespace halvernp {
 
@@ -51,17 +52,6 @@ constexpr ProgressRule kProgressRules[] = {
     {ProgressMode::BlockB, 256, false},
     {ProgressMode::PatchBlock, 511, true},
 };
-
-bool isDigit(std::uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
-std::uint32_t decimalValue(std::string_view digits) {
-    std::uint32_t value = 0;
-    for (char c : digits)
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    return value;
-}
 
 std::array<std::uint8_t, 5> frameHeader(char command, std::uint16_t address, std::size_t count) {
     const auto length = static_cast<std::uint16_t>(count - 1);
@@ -165,10 +155,9 @@ int IOProcess::identifyPager() {
         return linkresult::kFailed;
     const std::string_view digits =
         std::string_view(text).substr(kFirmwareDigitsAt, kFirmwareDigits);
-    if (!std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return isDigit(static_cast<std::uint8_t>(c)); }))
+    if (!allDigits(digits))
         return linkresult::kFailed;
-    data_.firmwareVersion = decimalValue(digits);
+    data_.firmwareVersion = static_cast<std::uint32_t>(digitsValue(digits));
     return linkresult::kOk;
 }
 
@@ -198,15 +187,13 @@ int IOProcess::readVersionStamp() {
         sum = static_cast<std::uint16_t>(sum + reply[i]);
         text.push_back(static_cast<char>(reply[i]));
     }
-    const bool allDigits =
-        std::all_of(reply.begin(), reply.begin() + fm::kVersionTextLength, isDigit);
-    pagerVersionText = allDigits ? text : "000000";
+    pagerVersionText = allDigits(text) ? text : "000000";
 
     const std::size_t at = fm::kVersionTextLength;
     if (reply[at] != (sum >> 8) || reply[at + 1] != (sum & 0xFF))
         return linkresult::kBadChecksum;
 
-    pagerVersion = decimalValue(pagerVersionText);
+    pagerVersion = static_cast<std::uint32_t>(digitsValue(pagerVersionText));
     programVersion = kProgramVersion;
     return linkresult::kOk;
 }

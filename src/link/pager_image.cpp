@@ -8,6 +8,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
 #include "codeplug/standard_codec.h"
+#include "codeplug/text.h"
 
 namespace halvernp {
 
@@ -40,16 +41,6 @@ constexpr std::uint32_t kSlowTicksPerSecond = 4092;
 
 constexpr const char* kOutOfRangeTimerField = "edtOutofRangeTimer";
 constexpr int kMaxTimerSeconds = 120;
-
-bool isDigit(std::uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-bool isUpper(std::uint8_t c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool isLower(std::uint8_t c) {
-    return c >= 'a' && c <= 'z';
-}
 
 }  // namespace
 
