@@ -278,3 +278,46 @@ TEST(ReadPager, PausesBetweenTheSteps) {
 
 }  // namespace
 }  // namespace halvernp
+
+namespace halvernp {
+namespace {
+
+TEST(ReadPager, EveryFaultAtEveryExchangeEndsInBoundedTimeAndLosesNothing) {
+    int exchanges = 0;
+    {
+        test::LinkFixture f;
+        readPager(*f.link);
+        exchanges = static_cast<int>(f.pager->exchanges().size());
+    }
+    for (sim::Fault fault : {sim::Fault::NoReply, sim::Fault::Nak, sim::Fault::BadChecksum,
+                             sim::Fault::Garbage, sim::Fault::ShortReply}) {
+        for (int n = 0; n < exchanges; ++n) {
+            SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at exchange " +
+                         std::to_string(n));
+            test::LinkFixture f;
+            sim::FaultRule rule;
+            rule.fault = fault;
+            rule.exchange = n;
+            f.pager->addFault(rule);
+            f.io.script = {Answer::Cancel};
+            const CodeplugImage before = f.dp.working;
+            readPager(*f.link);
+            ASSERT_FALSE(f.io.messages.empty());
+            const std::string last = f.io.messages.back().text;
+            if (last == linkmsg::kCodeplugRead) {
+                EXPECT_TRUE(f.dp.status.saveAndProgramAvailable());
+            } else {
+                // A read that failed leaves the codeplug as it was, and says why.
+                EXPECT_EQ(f.dp.working, before);
+                EXPECT_FALSE(f.dp.status.saveAndProgramAvailable());
+                EXPECT_TRUE(last == linkmsg::kReadingFail || last == linkmsg::kProtocolError ||
+                            last == linkmsg::kFirmwareNotSupported)
+                    << last;
+            }
+            EXPECT_LT(f.clock.tickMs(), 60'000u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvernp
