@@ -1,6 +1,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "codeplug/dataprocess.h"
@@ -47,8 +48,9 @@ bool saveFile(DataProcess& dp, const std::string& path, bool overwrite) {
 
 int runSave(const QStringList& args) {
     static const QString kUsage =
-        "Usage: halvernp-cli save [--from IN.dat] -o OUT.dat [--force]\n"
-        "Saves the start-up codeplug, or IN loaded as Load Codeplug loads it, to OUT.";
+        "Usage: halvernp-cli save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]\n"
+        "Saves the start-up codeplug, or IN loaded as Load Codeplug loads it, to OUT,\n"
+        "after setting each NAME (a control of the option pages) to VALUE in turn.";
     QCommandLineParser parser;
     parser.addOption({"from", "Codeplug file to start from.", "IN.dat"});
     parser.addOption({{"o", "output"}, "File to write.", "OUT.dat"});
@@ -57,16 +59,23 @@ int runSave(const QStringList& args) {
         return usageError(parser.errorText(), kUsage);
     if (!parser.isSet("output"))
         return usageError("save needs -o OUT.dat", kUsage);
-    if (!parser.positionalArguments().isEmpty())
-        return usageError("unexpected argument " + parser.positionalArguments().first(), kUsage);
+    QString error;
+    const auto assignments = parseAssignments(parser.positionalArguments(), error);
+    if (!assignments)
+        return usageError(error, kUsage);
 
-    CliIO io;
-    DataProcess dp(io);
-    initialiseWorkingImage(dp);
-    if (parser.isSet("from") && !loadFile(dp, parser.value("from").toStdString()))
+    Session session;
+    std::optional<std::string> from;
+    if (parser.isSet("from"))
+        from = parser.value("from").toStdString();
+    if (!session.open(from))
         return kExitFailure;
-    return saveFile(dp, parser.value("output").toStdString(), parser.isSet("force")) ? kExitOk
-                                                                                     : kExitFailure;
+    const AssignmentResult applied = applyAssignments(session, *assignments);
+    if (applied.exitCode == kExitUsage)
+        return usageError(applied.usageError, kUsage);
+    if (!saveFile(session.dp, parser.value("output").toStdString(), parser.isSet("force")))
+        return kExitFailure;
+    return applied.exitCode;
 }
 
 }  // namespace halvernp::cli

@@ -11,6 +11,7 @@ namespace halvernp::cli {
 
 // Each verb takes its arguments without the program name and the verb.
 int runSave(const QStringList& args);
+int runShow(const QStringList& args);
 
 // Loads a codeplug file into the working image as Load Codeplug does. Prints
 // the reason when the file cannot be read.

@@ -9,7 +9,9 @@ namespace {
 const QString kUsage =
     "Usage: halvernp-cli VERB [options]\n"
     "Verbs:\n"
-    "  save [--from IN.dat] -o OUT.dat [--force]   write a codeplug file";
+    "  show [IN.dat] [--json]                                      list both option pages\n"
+    "  save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]  set options, write a codeplug "
+    "file";
 
 }  // namespace
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         return halvernp::cli::usageError("no verb given", kUsage);
     const QString verb = args.takeFirst();
+    if (verb == "show")
+        return halvernp::cli::runShow(args);
     if (verb == "save")
         return halvernp::cli::runSave(args);
     if (verb == "--help" || verb == "-h" || verb == "help") {

@@ -134,7 +134,8 @@ inline constexpr Offset kPagerIdComplement = 0x20D;
 inline constexpr std::uint8_t kFlexPagerId = 0xF0;
 
 inline constexpr Offset kPowerTime = 0x220;
-inline constexpr Offset kPowerLed = 0x221;  // bit 0
+inline constexpr Offset kPowerLed = 0x221;
+inline constexpr std::uint8_t kPowerLedMask = 0x01;
 inline constexpr Offset kPowerCadence = 0x222;
 
 inline constexpr Offset kPatchArea = 0x500;  // to 0x7FF

@@ -1,0 +1,921 @@
+#include "codeplug/field_editing.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
+
+#include "codeplug/address_codec.h"
+#include "codeplug/address_rules.h"
+#include "codeplug/alert_rules.h"
+#include "codeplug/battery.h"
+#include "codeplug/dataprocess.h"
+#include "codeplug/fieldmap.h"
+#include "codeplug/frequency.h"
+#include "codeplug/serial_number.h"
+#include "codeplug/standard_codec.h"
+#include "codeplug/synth.h"
+
+namespace halvernp {
+
+namespace fm = fieldmap;
+
+namespace {
+
+constexpr char kEnterKey = 13;
+constexpr char kBackspace = 8;
+
+constexpr const char* kOutOfRangeIndicatorText =
+    "The pager will beep, vibrate and/or LED flash when an out of range condition exists per the "
+    "Out of Range alert settings";
+
+const std::vector<std::string> kBaudRateTexts = {
+    "Set 512 baud rate, the baud rate of the pocsag transmitting system should also be 512.",
+    "Set 1200 baud rate, the baud rate of the pocsag transmitting system should also be 1200.",
+    "Set 2400 baud rate, the baud rate of the pocsag transmitting system should also be 2400.",
+};
+const std::vector<std::string> kStepDirectionTexts = {
+    "Set CapCode Auto Increment, the auto an increment of the address.",
+    "Set CapCode Auto Decrement, the auto an decrement of the address.",
+};
+
+// Data rate code (bits 7-5 of 0x025) of each item of rgpCodingFormatBaudRate.
+constexpr std::uint8_t kRateCodes[] = {1, 2, 7};
+constexpr int kRateCodeShift = std::countr_zero(fm::kRateCodeMask);
+
+// The controls that follow the Out of Range Indicator (its Voice box stays
+// disabled for good).
+constexpr const char* kOutOfRangeDependents[] = {
+    "edtOutofRangeTimer",     "chkOutofRangeVIB",      "chkOutofRangeBEEP",
+    "chkOutofRangeLED",       "edtOutofRangeTime",     "edtOutofRangeCadence",
+    "edtOutofRangeRepeatcnt", "lblOutofRangeAlerttime"};
+
+struct PromptRow {
+    int bandGroup;
+    int subBand;  // -1: any
+    bool needsHighSide;
+    const char* text;
+};
+constexpr PromptRow kFrequencyPrompts[] = {
+    {0, -1, false, "Enter the Frequency of the pager receiver (Numeric - 929.0000 ~ 932.0000)"},
+    {1, 1, false, "Enter the Frequency of the pager receiver (Numeric - 143.0000 ~ 152.9999)"},
+    {1, 2, false, "Enter the Frequency of the pager receiver (Numeric - 152.0000 ~ 163.9999)"},
+    {1, 3, false, "Enter the Frequency of the pager receiver (Numeric - 163.0000 ~ 174.0000)"},
+    {1, 7, false, "Enter the Frequency of the pager receiver (Numeric - 137.0000 ~ 142.9999)"},
+    {1, -1, true, "Enter the Frequency of the pager receiver (Numeric - 137.0000 ~ 142.9999)"},
+    {2, 4, false, "Enter the Frequency of the pager receiver (Numeric - 450.0000 ~ 459.9999)"},
+    {2, 5, false, "Enter the Frequency of the pager receiver (Numeric - 460.0000 ~ 470.0000)"},
+};
+
+// How each rule is run and reported.
+struct RuleOps {
+    FieldRule rule;
+    // Runs the rule; false when it replaced or refused the value.
+    bool (*run)(DataProcess& dp, int arg);
+    // The error flag the rule raises, or nullptr.
+    bool* (*flag)(DataProcess& dp, int arg);
+    bool refocusOnExit;  // the Exit handler gives the focus back after a rejection
+};
+
+std::size_t slot(int n, std::size_t count) {
+    return n >= 1 && static_cast<std::size_t>(n) <= count ? static_cast<std::size_t>(n - 1) : 0;
+}
+
+const RuleOps kRuleOps[] = {
+    {FieldRule::SerialNumber,
+     [](DataProcess& dp, int) {
+         checkSerialNumber(dp);
+         return true;
+     },
+     [](DataProcess& dp, int) { return &dp.serialNumberError; }, false},
+    {FieldRule::Frequency, [](DataProcess& dp, int) { return commitFrequency(dp); },
+     [](DataProcess& dp, int) { return &dp.frequencyReset; }, false},
+    {FieldRule::Code, [](DataProcess& dp, int n) { return commitAddressCode(dp, n); },
+     [](DataProcess& dp, int n) { return &dp.codeIllegal[slot(n, kCodeCount)]; }, true},
+    {FieldRule::Time, [](DataProcess& dp, int a) { return commitTimeField(dp, a); }, nullptr, true},
+    {FieldRule::Cadence, [](DataProcess& dp, int a) { return commitCadenceField(dp, a); }, nullptr,
+     true},
+    {FieldRule::Repeat, [](DataProcess& dp, int a) { return commitRepeatField(dp, a); }, nullptr,
+     true},
+    {FieldRule::Step,
+     [](DataProcess& dp, int n) {
+         commitStepValue(dp, n);
+         return true;
+     },
+     nullptr, false},
+    {FieldRule::Battery,
+     [](DataProcess& dp, int k) {
+         commitBatteryThreshold(dp, k);
+         return true;
+     },
+     [](DataProcess& dp, int k) { return &dp.batteryError[slot(k, fm::kBatteryThresholds)]; },
+     true},
+    {FieldRule::BeepFrequency,
+     [](DataProcess& dp, int) {
+         commitBeepFrequency(dp);
+         return true;
+     },
+     [](DataProcess& dp, int) { return &dp.beepFrequencyError; }, true},
+    {FieldRule::OutOfRangeTimer,
+     [](DataProcess& dp, int) {
+         commitOutOfRangeTimer(dp);
+         return true;
+     },
+     [](DataProcess& dp, int) { return &dp.outOfRangeTimerError; }, true},
+    {FieldRule::StandbyLed,
+     [](DataProcess& dp, int which) {
+         commitStandbyLed(dp, which);
+         return true;
+     },
+     [](DataProcess& dp, int which) {
+         return &dp.standbyLedError[slot(which, dp.standbyLedError.size())];
+     },
+     true},
+};
+
+const RuleOps* ruleOps(FieldRule rule) {
+    for (const RuleOps& ops : kRuleOps)
+        if (ops.rule == rule)
+            return &ops;
+    return nullptr;
+}
+
+bool recomputesAlertTime(FieldRule rule) {
+    return rule == FieldRule::Time || rule == FieldRule::Repeat;
+}
+
+bool inKeySet(KeySet keys, char ch) {
+    const bool digit = ch >= '0' && ch <= '9';
+    const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+    switch (keys) {
+        case KeySet::Any:
+            return true;
+        case KeySet::Digits:
+            return digit;
+        case KeySet::DigitsAndDot:
+            return digit || ch == '.';
+        case KeySet::Binary:
+            return ch == '0' || ch == '1';
+        case KeySet::ZeroToEight:
+            return ch >= '0' && ch <= '8';
+        case KeySet::DigitsAndLetters:
+            return digit || letter;
+        case KeySet::DigitsLettersSpace:
+            return digit || letter || ch == ' ';
+        case KeySet::DigitsDashSpace:
+            return digit || ch == '-' || ch == ' ';
+    }
+    return false;
+}
+
+// --- the field table -------------------------------------------------------
+
+FieldSpec field(std::string name, OptionPage page, int id, std::string status) {
+    FieldSpec f;
+    f.name = std::move(name);
+    f.page = page;
+    f.id = id;
+    f.status = {std::move(status)};
+    return f;
+}
+
+FieldSpec byItem(std::string name, OptionPage page, int id, std::vector<std::string> texts) {
+    FieldSpec f = field(std::move(name), page, id, {});
+    f.statusSource = StatusSource::ByItem;
+    f.status = std::move(texts);
+    return f;
+}
+
+FieldSpec edit(std::string name, OptionPage page, int id, std::string status, KeySet keys,
+               FieldRule rule = FieldRule::None, int arg = 0) {
+    FieldSpec f = field(std::move(name), page, id, std::move(status));
+    f.keys = keys;
+    f.rule = rule;
+    f.arg = arg;
+    return f;
+}
+
+// One column of the six code rows. In the status text '%' stands for the
+// code's letter and '#' for its ordinal word.
+struct CodeColumn {
+    std::string (*control)(int n);
+    std::array<int, 6> ids;
+    const char* status;
+    KeySet keys;
+    FieldRule rule;
+    bool exitGuarded;
+    CommitStop commitStop;
+};
+
+std::string numbered(const char* prefix, int n) {
+    return prefix + std::to_string(n);
+}
+
+const CodeColumn kCodeColumns[] = {
+    {[](int n) { return codeControls(n).edit; },
+     {4, 9, 34, 45, 56, 67},
+     "Enter the pager Code % (Numeric - see HELP for valid ranges)",
+     KeySet::Digits,
+     FieldRule::Code,
+     true,
+     CommitStop::WhenDuplicate},
+    {[](int n) { return codeControls(n).enableBox; },
+     {15, 8, 35, 46, 57, 68},
+     "Activate the # code in the pager",
+     KeySet::Any,
+     FieldRule::None,
+     false,
+     CommitStop::Never},
+    {[](int n) { return numbered("chkDefaultAlert", n); },
+     {16, 25, 36, 47, 58, 69},
+     "Disable Default Alert in the Set% on Extend ID function visible",
+     KeySet::Any,
+     FieldRule::None,
+     false,
+     CommitStop::Never},
+    {[](int n) { return numbered("chkVIB", n); },
+     {17, 26, 37, 48, 59, 70},
+     "Enable vibrate Alert for Code %",
+     KeySet::Any,
+     FieldRule::None,
+     false,
+     CommitStop::Never},
+    {[](int n) { return numbered("chkBEEP", n); },
+     {18, 27, 38, 49, 60, 71},
+     "Enable beep Alert for Code %",
+     KeySet::Any,
+     FieldRule::None,
+     false,
+     CommitStop::Never},
+    {[](int n) { return numbered("chkVoice", n); },
+     {19, 28, 39, 50, 61, 72},
+     "Enable Voice in the Set% on the Voice segment visible",
+     KeySet::Any,
+     FieldRule::None,
+     false,
+     CommitStop::Never},
+    {[](int n) { return numbered("chkLED", n); },
+     {20, 29, 40, 51, 62, 73},
+     "Enable LED for Code %",
+     KeySet::Any,
+     FieldRule::None,
+     false,
+     CommitStop::Never},
+    {[](int n) { return numbered("edtTime", n); },
+     {21, 30, 41, 52, 63, 74},
+     "Enter the pager Time for Code % (Numeric, 1-99)",
+     KeySet::Digits,
+     FieldRule::Time,
+     true,
+     CommitStop::Never},
+    {[](int n) { return numbered("edtCadence", n); },
+     {22, 31, 42, 53, 64, 75},
+     "Enter the pager Cadence for Code % (Numeric, 00,000,000-11,111,111)",
+     KeySet::Binary,
+     FieldRule::Cadence,
+     true,
+     CommitStop::WhenRejectedRefocus},
+    {[](int n) { return numbered("edtRepeatcount", n); },
+     {23, 32, 43, 54, 65, 76},
+     "Enter the pager Repeat count for Code % (Numeric, 0-99)",
+     KeySet::Digits,
+     FieldRule::Repeat,
+     true,
+     CommitStop::Never},
+    {[](int n) { return numbered("btnSet", n); },
+     {24, 33, 44, 55, 66, 77},
+     "Press Set in the Time, LED1 Cadence, LED2 Cadence, Repeat cnt and Extend ID",
+     KeySet::Any,
+     FieldRule::None,
+     false,
+     CommitStop::Never},
+    {[](int n) { return codeControls(n).stepEdit; },
+     {80, 81, 82, 83, 84, 85},
+     "Enter the I-D for Code % (Numeric, 0~8)",
+     KeySet::ZeroToEight,
+     FieldRule::Step,
+     false,
+     CommitStop::Never},
+};
+
+std::string codeStatus(const char* pattern, int n) {
+    static constexpr const char* kOrdinals[] = {"first",  "second", "third",
+                                                "fourth", "fifth",  "sixth"};
+    std::string out;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '%')
+            out.push_back(static_cast<char>('A' + n - 1));
+        else if (*p == '#')
+            out += kOrdinals[n - 1];
+        else
+            out.push_back(*p);
+    }
+    return out;
+}
+
+void addAddressPage(std::vector<FieldSpec>& t) {
+    constexpr OptionPage P = OptionPage::Address;
+    t.push_back(edit("edtSerialNumber", P, 0, "Pager Serial Number (Read Only)",
+                     KeySet::DigitsAndLetters, FieldRule::SerialNumber));
+    t.back().commitStop = CommitStop::WhenRejected;
+    t.push_back(edit("edtFrequency", P, 2, {}, KeySet::DigitsAndDot, FieldRule::Frequency));
+    t.back().statusSource = StatusSource::FrequencyPrompt;
+    t.push_back(byItem("rgpType", P, 13,
+                       {"F1 Help | Set code type for Code B to individual",
+                        "F1 Help | Set code type for Code B to group"}));
+    t.push_back(byItem("rgpCodingFormatBaudRate", P, 14, kBaudRateTexts));
+    t.push_back(
+        field("chkAutoIncrementorDecrement", P, 78, "Activate the Auto Increment/Decrement"));
+    t.push_back(byItem("rgpCapCodeAutoIncrementDecrement", P, 79, kStepDirectionTexts));
+    t.push_back(field("chkLEDFlashforever", P, 86, "Enable LED Flash stay on"));
+
+    for (const CodeColumn& column : kCodeColumns) {
+        for (int n = 1; n <= kCodeCount; ++n) {
+            FieldSpec f = edit(column.control(n), P, column.ids[static_cast<std::size_t>(n - 1)],
+                               codeStatus(column.status, n), column.keys, column.rule, n);
+            f.exitGuarded = column.exitGuarded;
+            f.commitStop = column.commitStop;
+            // Only code A's key filter waits for the page fill.
+            f.keysGuarded = column.rule == FieldRule::Code && n == 1;
+            t.push_back(std::move(f));
+        }
+    }
+}
+
+void addStandardPage(std::vector<FieldSpec>& t) {
+    constexpr OptionPage P = OptionPage::Standard;
+    t.push_back(field("chkOutofRangeIndicator", P, 1, kOutOfRangeIndicatorText));
+    t.push_back(field("chkInvertData", P, 3, "Enable inverting of incoming message data"));
+    t.push_back(edit("edtPagerPassword", P, 8, "F1 Help | Enter the pager password (Alphanumeric)",
+                     KeySet::DigitsLettersSpace));
+    t.push_back(byItem("rgpOutofRangeTimer", P, 9,
+                       {"F1 Help | Sets Out Of Range Timer to 6 minutes",
+                        "F1 Help | Sets Out Of Range Timer to 10 minutes",
+                        "F1 Help | Sets Out Of Range Timer to 15 minutes"}));
+    t.push_back(
+        edit("edtDisplayEntry", P, 10,
+             "F1 Help | Enter the pager custom display entry prompt (Numeric, Dash and Space)",
+             KeySet::DigitsDashSpace));
+    t.push_back(
+        edit("edtPowerTime", P, 12, {}, KeySet::Digits, FieldRule::Time, alert::kStandbyPower));
+    t.back().statusSource = StatusSource::Unchanged;
+    t.push_back(edit("edtPowerCadence", P, 13, {}, KeySet::Binary, FieldRule::Cadence,
+                     alert::kStandbyPower));
+    t.back().statusSource = StatusSource::Unchanged;
+
+    static constexpr const char* kVoltageTexts[12] = {
+        "Enter the pager DisCharging Green (Numeric, 1.00-1.50)",
+        "Enter the pager DisCharging Orange up (Numeric, 1.00-1.50)",
+        "Enter the pager DisCharging Orange down (Numeric, 1.00-1.50)",
+        "Enter the pager DisCharging Red (Numeric, 1.00-1.50)",
+        "Enter the pager Charging Green (Numeric, 1.00-1.50)",
+        "Enter the pager Charging Orange up (Numeric, 1.00-1.50)",
+        "Enter the pager Charging Orange down (Numeric, 1.00-1.50)",
+        "Enter the pager Charging Red (Numeric, 1.00-1.50)",
+        "Enter the pager Charger off (Numeric, 1.00-1.50)",
+        "Enter the pager ReCharg (Numeric, 1.00-1.50)",
+        "Enter the pager Low Battery Recovery (Numeric, 1.00-1.50)",
+        "Enter the pager Low Battery Warging (Numeric, 1.00-1.50)",
+    };
+    for (int k = 1; k <= fm::kBatteryThresholds; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        FieldSpec f = edit(kBatteryFields[i], P, 13 + k, kVoltageTexts[i], KeySet::DigitsAndDot,
+                           FieldRule::Battery, k);
+        f.keysGuarded = true;
+        f.exitGuarded = true;
+        t.push_back(std::move(f));
+    }
+
+    t.push_back(edit("edtBEEPFrequency", P, 26,
+                     "Enter the pager BEEP Frequency (Numeric, 1000-4000)", KeySet::Digits,
+                     FieldRule::BeepFrequency));
+    t.push_back(field("chkResetkey", P, 27, "Enable Reset key for the pager"));
+    t.push_back(
+        edit("edtOutofRangeTimer", P, 28,
+             "Enter the pager Out of Range Timer for Out of Range Indicator (Numeric, 10-600)",
+             KeySet::Digits, FieldRule::OutOfRangeTimer));
+
+    struct AlertGroup {
+        const char* prefix;
+        const char* repeat;
+        const char* title;
+        int firstId;
+        int alertId;
+        std::array<const char*, 4> boxTexts;
+    };
+    static const AlertGroup kAlertGroups[] = {
+        {"OutofRange",
+         "Repeatcnt",
+         "Out of Range Indicator",
+         29,
+         alert::kOutOfRange,
+         {"Enable vibrate Alert for Out of Range Indicator",
+          "Enable beep Alert for Out of Range Indicator", "Enable Voice for Out of Range Indicator",
+          "Enable LED for Out of Range Indicator"}},
+        {"PowerAlert",
+         "Repeatcnt",
+         "Power On Alert",
+         36,
+         alert::kPowerOn,
+         {"Enable vibrate Alert for Power On Alert", "Enable beep Alert for Power On Alert",
+          "Enable Voice", "Enable LED for Power On Alert"}},
+    };
+    static constexpr const char* kBoxes[] = {"VIB", "BEEP", "Voice", "LED"};
+    for (const AlertGroup& g : kAlertGroups) {
+        const std::string prefix = g.prefix;
+        const std::string title = g.title;
+        for (std::size_t i = 0; i < 4; ++i)
+            t.push_back(field("chk" + prefix + kBoxes[i], P, g.firstId + static_cast<int>(i),
+                              g.boxTexts[i]));
+        const int id = g.firstId + 4;
+        t.push_back(edit("edt" + prefix + "Time", P, id,
+                         "Enter the pager Time for " + title + " (Numeric, 1-99)", KeySet::Digits,
+                         FieldRule::Time, g.alertId));
+        t.push_back(
+            edit("edt" + prefix + "Cadence", P, id + 1,
+                 "Enter the pager Cadence for " + title + " (Numeric, 00,000,000-11,111,111)",
+                 KeySet::Binary, FieldRule::Cadence, g.alertId));
+        t.back().commitStop = CommitStop::WhenRejectedRefocus;
+        t.push_back(edit("edt" + prefix + g.repeat, P, id + 2,
+                         "Enter the pager Repeat count for " + title + " (Numeric, 0-99)",
+                         KeySet::Digits, FieldRule::Repeat, g.alertId));
+    }
+
+    t.push_back(edit("edtPowerLEDON", P, 43, "Enter the pager Standby Power LED ON (Numeric, 1-30)",
+                     KeySet::Digits, FieldRule::StandbyLed, kStandbyLedOn));
+    t.push_back(edit("edtPowerLEDOFF", P, 44,
+                     "Enter the pager Standby Power LED OFF (Numeric, 1-100)", KeySet::Digits,
+                     FieldRule::StandbyLed, kStandbyLedOff));
+}
+
+std::vector<FieldSpec> buildFieldTable() {
+    std::vector<FieldSpec> t;
+    addAddressPage(t);
+    addStandardPage(t);
+    return t;
+}
+
+// --- the click table -------------------------------------------------------
+
+ClickSpec clickOf(std::string name, ClickEffect effect, bool guarded, OptionPage page,
+                  int arg = 0) {
+    return ClickSpec{std::move(name), effect, guarded, page, arg};
+}
+
+std::vector<ClickSpec> buildClickTable() {
+    constexpr OptionPage A = OptionPage::Address;
+    constexpr OptionPage S = OptionPage::Standard;
+    std::vector<ClickSpec> t;
+    for (int n = 1; n <= kCodeCount; ++n) {
+        for (const char* box : {"chkDefaultAlert", "chkVIB", "chkBEEP", "chkVoice", "chkLED"})
+            t.push_back(clickOf(numbered(box, n), ClickEffect::Bit, true, A, n));
+        t.push_back(clickOf(codeControls(n).enableBox, ClickEffect::CodeEnable, true, A, n));
+    }
+    t.push_back(clickOf("chkLEDFlashforever", ClickEffect::LedFlashForever, true, A));
+    t.push_back(clickOf("rgpCodingFormatBaudRate", ClickEffect::BaudRate, true, A));
+    t.push_back(clickOf("rgpBandOption", ClickEffect::BandOption, false, A));
+    t.push_back(clickOf("rgpPLLICOption", ClickEffect::PllPresets, false, A));
+    t.push_back(clickOf("chkAutoIncrementorDecrement", ClickEffect::AutoStepping, false, A));
+    t.push_back(clickOf("rgpCapCodeAutoIncrementDecrement", ClickEffect::StepDirection, false, A));
+    t.push_back(clickOf("chkOutofRangeIndicator", ClickEffect::OutOfRangeIndicator, true, S));
+    t.push_back(clickOf("chkInvertData", ClickEffect::InvertData, true, S));
+    for (const char* box : {"chkOutofRangeVIB", "chkOutofRangeBEEP", "chkOutofRangeVoice",
+                            "chkOutofRangeLED", "chkPowerAlertVIB", "chkPowerAlertBEEP",
+                            "chkPowerAlertVoice", "chkPowerAlertLED", "chkResetkey", "chkPowerLED"})
+        t.push_back(clickOf(box, ClickEffect::Bit, true, S));
+    return t;
+}
+
+// The image bit a check box stores (Bit, LedFlashForever, OutOfRangeIndicator,
+// InvertData).
+struct BitPlace {
+    fm::Offset offset;
+    std::uint8_t mask;
+};
+
+struct FixedBit {
+    const char* control;
+    BitPlace place;
+};
+constexpr FixedBit kFixedBits[] = {
+    {"chkLEDFlashforever", {fm::kOptionFlags, fm::kOptionLedFlashForever}},
+    {"chkOutofRangeIndicator", {fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask}},
+    {"chkInvertData", {fm::kInvertData, fm::kInvertDataMask}},
+    {"chkOutofRangeVIB", {fm::kOutOfRangeAlert, fm::alertflag::kVib}},
+    {"chkOutofRangeBEEP", {fm::kOutOfRangeAlert, fm::alertflag::kBeep}},
+    {"chkOutofRangeVoice", {fm::kOutOfRangeAlert, fm::alertflag::kVoice}},
+    {"chkOutofRangeLED", {fm::kOutOfRangeAlert, fm::alertflag::kLed}},
+    {"chkPowerAlertVIB", {fm::kPowerOnAlert, fm::alertflag::kVib}},
+    {"chkPowerAlertBEEP", {fm::kPowerOnAlert, fm::alertflag::kBeep}},
+    {"chkPowerAlertVoice", {fm::kPowerOnAlert, fm::alertflag::kVoice}},
+    {"chkPowerAlertLED", {fm::kPowerOnAlert, fm::alertflag::kLed}},
+    {"chkResetkey", {fm::kPowerOnAlert, fm::alertflag::kResetKey}},
+    {"chkPowerLED", {fm::kPowerLed, fm::kPowerLedMask}},
+};
+
+// The alert flag of a code row's box, by the prefix of its name.
+struct CodeAlertBit {
+    std::string_view prefix;
+    std::uint8_t mask;
+};
+constexpr CodeAlertBit kCodeAlertBits[] = {
+    {"chkDefaultAlert", fm::alertflag::kDefaultAlert},
+    {"chkVIB", fm::alertflag::kVib},
+    {"chkBEEP", fm::alertflag::kBeep},
+    {"chkVoice", fm::alertflag::kVoice},
+    {"chkLED", fm::alertflag::kLed},
+};
+
+BitPlace bitPlaceOf(const ClickSpec& entry) {
+    for (const FixedBit& b : kFixedBits)
+        if (entry.name == b.control)
+            return b.place;
+    const std::string_view name = entry.name;
+    for (const CodeAlertBit& b : kCodeAlertBits)
+        if (name.size() == b.prefix.size() + 1 && name.starts_with(b.prefix))
+            return {fm::codeRecord(entry.arg) + fm::record::kAlertFlags, b.mask};
+    return {0, 0};
+}
+
+// Commands of the F-key buttons: the command-button focus id and the status
+// text of their Enter handlers.
+struct CommandButton {
+    const char* name;
+    int id;
+    const char* status;
+    bool exitClearsStatus;
+    bool clickLeavesFocusId;  // F4 Program and F7 Save name themselves after their command
+};
+constexpr CommandButton kCommandButtons[] = {
+    {"btnF3Read", 1, "Read a pager via the hard-contact interface", false, false},
+    {"btnF4Program", 2, "Program a pager via the hard-contact interface", false, true},
+    {"btnF7SaveAs", 3, "Save the current pager personality to disk", false, true},
+    {"btnF8Load", 4, "Load a pager personality from disk", false, false},
+    {"btnF10Exit", 5, "Exit the programmer", true, false},
+};
+
+const CommandButton* commandButton(std::string_view name) {
+    for (const CommandButton& b : kCommandButtons)
+        if (name == b.name)
+            return &b;
+    return nullptr;
+}
+
+// Mouse-down handlers of the hidden standard page edits.
+struct MouseDownRow {
+    const char* name;
+    int id;
+    bool takesFailedVoltage;  // the last of voltage fields 1-8 with its error flag set wins
+};
+constexpr MouseDownRow kMouseDownRows[] = {
+    {"edtPagerPassword", 8, false},
+    {"edtDisplayEntry", 10, false},
+    {"edtPowerTime", 12, true},
+    {"edtPowerCadence", 13, true},
+};
+constexpr int kFirstVoltageId = 14;
+constexpr int kVoltagesTakenByMouseDown = 8;
+
+}  // namespace
+
+const std::vector<FieldSpec>& fieldTable() {
+    static const std::vector<FieldSpec> table = buildFieldTable();
+    return table;
+}
+
+const FieldSpec* fieldSpec(std::string_view name) {
+    for (const FieldSpec& f : fieldTable())
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+const std::vector<ClickSpec>& clickTable() {
+    static const std::vector<ClickSpec> table = buildClickTable();
+    return table;
+}
+
+const ClickSpec* clickSpec(std::string_view name) {
+    for (const ClickSpec& c : clickTable())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+const char* frequencyPrompt(int bandGroup, int subBand, bool highSide) {
+    for (const PromptRow& row : kFrequencyPrompts) {
+        if (row.bandGroup != bandGroup)
+            continue;
+        if (row.subBand >= 0 && row.subBand != subBand)
+            continue;
+        if (row.needsHighSide && !highSide)
+            continue;
+        return row.text;
+    }
+    return nullptr;
+}
+
+// --- FieldEditing ----------------------------------------------------------
+
+FieldEditing::FieldEditing(DataProcess& dp) : dp_(dp) {
+    dp_.controls.setClickHandler([this](const std::string& control) { click(control); });
+}
+
+FieldEditing::~FieldEditing() {
+    dp_.controls.setClickHandler(nullptr);
+}
+
+void FieldEditing::clearFocusIds() {
+    addressId_ = -1;
+    standardId_ = -1;
+    commandId_ = -1;
+}
+
+bool FieldEditing::pageReady(OptionPage page) const {
+    return page == OptionPage::Address ? dp_.addressPageReady : dp_.standardPageReady;
+}
+
+void FieldEditing::showActivePage() {
+    statusLine_.clear();
+    applyRateTable(dp_.working, rateTableFor(dp_.synth.pllType), dp_.bandGroup);
+    if (activePage_ == OptionPage::Standard) {
+        clearFocusIds();
+        dp_.standardPageReady = false;
+        fillStandardPage(dp_);
+        dp_.standardPageReady = true;
+        dp_.focusRequest = "chkOutofRangeIndicator";
+        enter("chkOutofRangeIndicator");
+    } else {
+        standardId_ = -1;
+        commandId_ = -1;
+        dp_.addressPageReady = false;
+        fillAddressPage(dp_);
+        dp_.addressPageReady = true;
+        dp_.focusRequest = "edtFrequency";
+        enter("edtFrequency");
+    }
+}
+
+void FieldEditing::showPage(OptionPage page) {
+    activePage_ = page;
+    showActivePage();
+}
+
+void FieldEditing::showOtherPage() {
+    showPage(activePage_ == OptionPage::Address ? OptionPage::Standard : OptionPage::Address);
+}
+
+void FieldEditing::enterPageTabs() {
+    clearFocusIds();
+    statusLine_.clear();
+}
+
+void FieldEditing::enter(std::string_view control) {
+    const FieldSpec* f = fieldSpec(control);
+    if (!f)
+        return;
+    focusIdOf(f->page) = f->id;
+    commandId_ = -1;
+    switch (f->statusSource) {
+        case StatusSource::Fixed:
+            statusLine_ = f->status.front();
+            break;
+        case StatusSource::ByItem: {
+            const int item = dp_.controls.index(f->name);
+            if (item >= 0 && static_cast<std::size_t>(item) < f->status.size())
+                statusLine_ = f->status[static_cast<std::size_t>(item)];
+            break;
+        }
+        case StatusSource::FrequencyPrompt:
+            dp_.lastFrequencyText = dp_.controls.text(f->name);
+            if (const char* prompt =
+                    frequencyPrompt(dp_.bandGroup, dp_.subBand, dp_.synth.injection == 1))
+                statusLine_ = prompt;
+            break;
+        case StatusSource::Unchanged:
+            break;
+    }
+}
+
+bool FieldEditing::acceptsKey(std::string_view control, char ch) const {
+    if (ch == kEnterKey)
+        return false;
+    if (ch == kBackspace)
+        return true;
+    const FieldSpec* f = fieldSpec(control);
+    if (!f)
+        return true;
+    // A guarded filter does nothing while its page is being filled.
+    if (f->keysGuarded && !pageReady(f->page))
+        return true;
+    return inKeySet(f->keys, ch);
+}
+
+bool FieldEditing::keyPress(std::string_view control, char ch) {
+    if (ch == kEnterKey) {
+        const FieldSpec* f = fieldSpec(control);
+        if (f && (!f->keysGuarded || pageReady(f->page)))
+            enterKey(control);
+        return false;
+    }
+    return acceptsKey(control, ch);
+}
+
+bool FieldEditing::runRule(const FieldSpec& field) {
+    const RuleOps* ops = ruleOps(field.rule);
+    if (!ops)
+        return false;
+    // Each run reports on itself: flags left from an earlier entry must not
+    // stop a command once the value is good.
+    bool* flag = ops->flag ? ops->flag(dp_, field.arg) : nullptr;
+    if (flag)
+        *flag = false;
+    if (field.rule == FieldRule::Code)
+        dp_.codeDuplicate[slot(field.arg, kCodeCount)] = false;
+    dp_.focusRequest.clear();
+    const bool accepted = ops->run(dp_, field.arg);
+    return !accepted || (flag && *flag);
+}
+
+// What the Enter key and the Exit handler do after the rule: the alert-time
+// label follows the time and repeat fields, and the error flag is cleared.
+void FieldEditing::afterRule(const FieldSpec& field) {
+    if (recomputesAlertTime(field.rule))
+        showAlertDuration(dp_, field.arg, 8);
+    const RuleOps* ops = ruleOps(field.rule);
+    if (ops && ops->flag)
+        *ops->flag(dp_, field.arg) = false;
+}
+
+void FieldEditing::enterKey(std::string_view control) {
+    const FieldSpec* f = fieldSpec(control);
+    if (!f || f->rule == FieldRule::None)
+        return;
+    runRule(*f);
+    afterRule(*f);
+}
+
+ExitOutcome FieldEditing::exit(std::string_view control) {
+    const FieldSpec* f = fieldSpec(control);
+    if (!f || f->rule == FieldRule::None)
+        return {};
+    if (f->exitGuarded && !pageReady(f->page))
+        return {};
+    const bool rejected = runRule(*f);
+    afterRule(*f);
+    if (rejected && ruleOps(f->rule)->refocusOnExit)
+        dp_.focusRequest = f->name;
+    return {rejected, dp_.focusRequest == f->name};
+}
+
+void FieldEditing::mouseDown(std::string_view control, bool leftButton) {
+    if (!leftButton)
+        return;
+    for (const MouseDownRow& row : kMouseDownRows) {
+        if (control != row.name)
+            continue;
+        standardId_ = row.id;
+        commandId_ = -1;
+        if (row.takesFailedVoltage) {
+            for (int k = 1; k <= kVoltagesTakenByMouseDown; ++k) {
+                bool& error = dp_.batteryError[static_cast<std::size_t>(k - 1)];
+                if (!error)
+                    continue;
+                standardId_ = kFirstVoltageId + k - 1;
+                error = false;
+            }
+        }
+        return;
+    }
+}
+
+CommitResult FieldEditing::commitPendingEdit() {
+    const int id = activePage_ == OptionPage::Address ? addressId_ : standardId_;
+    const FieldSpec* f = nullptr;
+    for (const FieldSpec& candidate : fieldTable())
+        if (candidate.page == activePage_ && candidate.id == id)
+            f = &candidate;
+    if (!f || f->rule == FieldRule::None)
+        return CommitResult::Proceed;
+
+    const bool rejected = runRule(*f);
+    const RuleOps* ops = ruleOps(f->rule);
+    if (ops->flag)
+        *ops->flag(dp_, f->arg) = false;
+    switch (f->commitStop) {
+        case CommitStop::Never:
+            break;
+        case CommitStop::WhenRejected:
+            if (rejected) {
+                focusIdOf(f->page) = f->id;
+                return CommitResult::Abandon;
+            }
+            break;
+        case CommitStop::WhenRejectedRefocus:
+            if (rejected) {
+                dp_.focusRequest = f->name;
+                return CommitResult::Abandon;
+            }
+            break;
+        case CommitStop::WhenDuplicate:
+            if (dp_.codeDuplicate[slot(f->arg, kCodeCount)])
+                return CommitResult::Abandon;
+            break;
+    }
+    return CommitResult::Proceed;
+}
+
+void FieldEditing::enterCommandButton(std::string_view button) {
+    const CommandButton* b = commandButton(button);
+    if (!b)
+        return;
+    addressId_ = -1;
+    standardId_ = -1;
+    commandId_ = b->id;
+    statusLine_ = b->status;
+}
+
+void FieldEditing::exitCommandButton(std::string_view button) {
+    const CommandButton* b = commandButton(button);
+    if (b && b->exitClearsStatus)
+        statusLine_.clear();
+}
+
+void FieldEditing::commandButtonClicked(std::string_view button) {
+    const CommandButton* b = commandButton(button);
+    if (!b || !b->clickLeavesFocusId)
+        return;
+    focusIdOf(activePage_) = -1;
+    commandId_ = b->id;
+}
+
+void FieldEditing::click(const std::string& control) {
+    const ClickSpec* entry = clickSpec(control);
+    lastClickRefused_ = false;
+    if (!entry || entry->effect == ClickEffect::Nothing)
+        return;
+    if (entry->guarded && !pageReady(entry->page))
+        return;
+
+    ControlModel& c = dp_.controls;
+    CodeplugImage& img = dp_.working;
+    const bool checked = c.checked(control);
+    const int item = c.index(control);
+    const BitPlace bit = bitPlaceOf(*entry);
+
+    switch (entry->effect) {
+        case ClickEffect::Nothing:
+            break;
+        case ClickEffect::Bit:
+            img.setBits(bit.offset, bit.mask, checked);
+            break;
+        case ClickEffect::CodeEnable:
+            setCodeEnabled(dp_, entry->arg, checked);
+            lastClickRefused_ = checked && dp_.codeDuplicate[slot(entry->arg, kCodeCount)];
+            enter(control);
+            break;
+        case ClickEffect::LedFlashForever:
+            img.setBits(bit.offset, bit.mask, checked);
+            dp_.setRepeatEnabled = !checked;
+            break;
+        case ClickEffect::BaudRate:
+            if (item < 0 || item >= static_cast<int>(std::size(kRateCodes)))
+                break;
+            img.setField(fm::kRateAndDisabled, fm::kRateCodeMask,
+                         static_cast<std::uint8_t>(kRateCodes[item] << kRateCodeShift));
+            applyRateTable(img, RateTable::A, dp_.bandGroup);
+            statusLine_ = kBaudRateTexts[static_cast<std::size_t>(item)];
+            break;
+        case ClickEffect::BandOption:
+            if (item == 0 || item == 1)
+                img.setBits(fm::kBandByte, fm::kBandNarrow, item == 1);
+            break;
+        case ClickEffect::PllPresets: {
+            // The presets for the type the option now shows; the band byte
+            // stays as the derivation left it.
+            const std::uint8_t band = img[fm::kBandByte];
+            applyPllPresets(img, dp_.synth.bandGroup, dp_.synth.subBand);
+            img[fm::kBandByte] = band;
+            break;
+        }
+        case ClickEffect::AutoStepping:
+            setAutoStepping(dp_, checked);
+            break;
+        case ClickEffect::StepDirection:
+            if (item == 0 || item == 1)
+                statusLine_ = kStepDirectionTexts[static_cast<std::size_t>(item)];
+            break;
+        case ClickEffect::OutOfRangeIndicator:
+            img.setBits(bit.offset, bit.mask, checked);
+            for (const char* name : kOutOfRangeDependents)
+                c.setEnabled(name, checked);
+            enter(control);
+            break;
+        case ClickEffect::InvertData:
+            img.setBits(bit.offset, bit.mask, checked);
+            enter(control);
+            break;
+    }
+}
+
+}  // namespace halvernp

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli_runner.h"
+#include "codeplug/dataprocess.h"
+#include "files/codeplug_file.h"
+#include "files/file_io.h"
+#include "test_support.h"
+
+namespace halvernp {
+namespace {
+
+using test::runCli;
+
+void writeAll(const QString& path, const std::string& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// The bytes of a saved codeplug file, as Load Codeplug parses them.
+std::optional<CodeplugImage> imageOf(const QString& path) {
+    std::string error;
+    const auto text = readCodeplugText(path.toStdString(), error);
+    if (!text)
+        return std::nullopt;
+    test::RecordingIO io;
+    DataProcess dp(io);
+    initialiseWorkingImage(dp);
+    if (!loadCodeplugFile(dp, *text))
+        return std::nullopt;
+    return dp.fileImage;
+}
+
+QJsonObject showJson(const QStringList& args, const QString& dir) {
+    const auto run = runCli(QStringList{"show", "--json"} + args, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+}
+
+TEST(CliShow, JsonOfTheStartUpCodeplug) {
+    QTemporaryDir dir;
+    const QJsonObject o = showJson({}, dir.path());
+    ASSERT_FALSE(o.isEmpty());
+
+    EXPECT_EQ(o["edtSerialNumber"].toString(), "0000000000");
+    EXPECT_EQ(o["edtFrequency"].toString(), "930.5125");
+    EXPECT_EQ(o["edtR"].toString(), "040011");
+    EXPECT_EQ(o["edtN"].toString(), "8A5C80");
+    EXPECT_EQ(o["rgpCodingFormatBaudRate"].toInt(-1), 1);  // POCSAG 1200
+    EXPECT_EQ(o["rgpBandOption"].toInt(-1), 0);            // Wide Band
+
+    struct Code {
+        const char* box;
+        const char* edit;
+        bool enabled;
+        const char* capcode;
+    };
+    const Code codes[] = {
+        {"chkCapCode1", "edtCodeA", true, "1234560"},
+        {"chkSecondAddress", "edtCodeB", true, "1234561"},
+        {"chkCapCode3", "edtCodeC", false, "1234562"},
+        {"chkCapCode4", "edtCodeD", false, "1234563"},
+        {"chkCapCode5", "edtCodeE", false, "1234564"},
+        {"chkCapCode6", "edtCodeF", true, "1234565"},
+    };
+    for (const Code& c : codes) {
+        ASSERT_TRUE(o[c.box].isBool()) << c.box;
+        EXPECT_EQ(o[c.box].toBool(), c.enabled) << c.box;
+        EXPECT_EQ(o[c.edit].toString(), c.capcode) << c.edit;
+    }
+
+    EXPECT_EQ(o["edtOutofRangeTimer"].toString(), "30");
+    EXPECT_EQ(o["edtPowerLEDON"].toString(), "5");
+    EXPECT_EQ(o["edtPowerLEDOFF"].toString(), "35");
+    EXPECT_EQ(o["edtBEEPFrequency"].toString(), "2728");
+    EXPECT_EQ(o["lblAlerttime1"].toString(), "    4.00 Sec.");
+
+    // Hidden edits and the alert-time labels are there; controls the fills
+    // leave alone are not.
+    for (const char* key : {"edtUp1", "edtLowBatteryWarning", "lblAlerttime6",
+                            "lblOutofRangeAlerttime", "lblPowerAlertAlerttime", "chkResetkey"})
+        EXPECT_TRUE(o.contains(key)) << key;
+    for (const char* key : {"edtPagerPassword", "edtIncDec1", "rgpPLLICOption", "chkSpur"})
+        EXPECT_FALSE(o.contains(key)) << key;
+    // Check boxes give true or false, radio groups an index, the rest text.
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key().startsWith("chk"))
+            EXPECT_TRUE(it.value().isBool()) << it.key().toStdString();
+        else if (it.key().startsWith("rgp"))
+            EXPECT_TRUE(it.value().isDouble()) << it.key().toStdString();
+        else
+            EXPECT_TRUE(it.value().isString()) << it.key().toStdString();
+    }
+}
+
+TEST(CliShow, ListingUsesTheCaptionsOfTheWindow) {
+    QTemporaryDir dir;
+    const auto run = runCli({"show"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line : {
+             "POCSAG Address Option\n",
+             "  Frequency: 930.5125  R: 040011  N: 8A5C80\n",
+             "  Baud Rate: POCSAG 1200  Band Option: Wide Band  LED Flash stay on: off\n",
+             "  Code C: 1234562  CapCode: off  D-Alert: on",
+             "Standard Option\n",
+             "  Standby Power LED | ON-0.1s: 5  OFF-0.1s: 35\n",
+             "  Battery (hidden) | Charger off: ",
+         })
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+TEST(CliShow, ShowsALoadedFileAndReportsWhatItCannotLoad) {
+    QTemporaryDir dir;
+    ASSERT_EQ(runCli({"save", "-o", "a.dat", "edtCodeF=2000"}, dir.path()).exitCode, 0);
+    EXPECT_EQ(showJson({"a.dat"}, dir.path())["edtCodeF"].toString(), "0002000");
+
+    const auto missing = runCli({"show", "nothing.dat"}, dir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("Cannot read the codeplug file \"nothing.dat\""), std::string::npos);
+    EXPECT_EQ(runCli({"show", "a.dat", "b.dat"}, dir.path()).exitCode, 2);
+}
+
+TEST(CliSaveAssignments, EachValueRunsTheRuleOfItsField) {
+    QTemporaryDir dir;
+    ASSERT_EQ(runCli({"save", "-o", "plain.dat"}, dir.path()).exitCode, 0);
+    const auto plain = imageOf(dir.filePath("plain.dat"));
+    ASSERT_TRUE(plain);
+
+    struct Case {
+        QStringList assignments;
+        int exitCode;
+        std::string err;
+        std::function<void(const CodeplugImage&)> check;
+    };
+    const Case cases[] = {
+        {{"edtCodeA=7"},
+         3,
+         "Address 1 is an illegal POCSAG address! The nearest default will be used.\n",
+         [](const CodeplugImage& img) { EXPECT_EQ(img.be24(0x012), 0x000040u); }},
+        {{"edtCodeB=1234560"},
+         3,
+         "ERROR: Duplicate codes exists.\n",
+         [&](const CodeplugImage& img) { EXPECT_TRUE(img == *plain); }},
+        {{"chkCapCode3=on", "edtCodeC=1234570"},
+         0,
+         "",
+         [](const CodeplugImage& img) {
+             EXPECT_FALSE(img.bit(0x025, 0x08));
+             // Bit 2 of code C's third byte is the save mark.
+             EXPECT_EQ(img.be24(0x018), (1234570u << 3) | 0x04u);
+         }},
+        {{"edtSerialNumber=qkapaba123"},
+         0,
+         "",
+         [](const CodeplugImage& img) { EXPECT_EQ(img.text(0x1ED, 10), "QKAPABA123"); }},
+        // Values that stand, in the form the field shows them, on both pages.
+        {{"rgpCodingFormatBaudRate=0", "chkInvertData=on", "edtOutofRangeTimer=25",
+          "edtLowBatteryRecovery=1.3", "edtFrequency=929.5", "edtCodeF=8"},
+         0,
+         "",
+         [](const CodeplugImage& img) {
+             EXPECT_EQ(img[0x025] & 0xE0, 0x20);
+             EXPECT_TRUE(img.bit(0x024, 0x10));
+             EXPECT_EQ(img[0x1A6], 0x80 | 5);
+             EXPECT_EQ(img[0x1EA], 0x50);
+             EXPECT_EQ(img.be24(0x021), 8u << 3);
+         }},
+        // A value the rule can only store rounded is reported.
+        {{"edtBEEPFrequency=4000", "edtOutofRangeTimer=23"},
+         3,
+         "edtBEEPFrequency=4000 is stored as 3968\nedtOutofRangeTimer=23 is stored as 20\n",
+         [](const CodeplugImage& img) {
+             EXPECT_EQ(img[0x1BB], 32);
+             EXPECT_EQ(img[0x1A6] & 0x7F, 4);
+         }},
+        {{"edtTime1=0", "edtRepeatcount1=5"},
+         3,
+         "*** Invalid Time ***\n\nTime is out of range!\nVaild range is 1 to 99.\n",
+         [](const CodeplugImage& img) {
+             EXPECT_EQ(img[0x101], 0);
+             EXPECT_EQ(img[0x103], 5);
+         }},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const QString out = QString("out%1.dat").arg(k++);
+        const auto run = runCli(QStringList{"save", "-o", out} + c.assignments, dir.path());
+        const std::string what = c.assignments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << what << "\n" << run.err;
+        EXPECT_EQ(run.err, c.err) << what;
+        const auto img = imageOf(dir.filePath(out));
+        ASSERT_TRUE(img) << what;
+        c.check(*img);
+    }
+}
+
+TEST(CliSaveAssignments, AFrequencyOnAVhfImageGetsTheWordsOfItsPllChip) {
+    QTemporaryDir dir;
+    test::RecordingIO io;
+    DataProcess dp(io);
+    initialiseWorkingImage(dp);
+    // VHF A (band group 1, sub-band 1) with an empty synthesizer configuration,
+    // which reads as PLL IC type 0.
+    dp.working[0x1EC] = static_cast<std::uint8_t>((dp.working[0x1EC] & ~0x3E) | 0x02 | 0x08);
+    dp.working[0x00A] = 0;
+    dp.working[0x00B] = 0;
+    const auto text = formatCodeplugFile(dp);
+    ASSERT_TRUE(text);
+    writeAll(dir.filePath("vhf.dat"), *text);
+
+    const auto run =
+        runCli({"save", "--from", "vhf.dat", "-o", "out.dat", "edtFrequency=148.5125"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto img = imageOf(dir.filePath("out.dat"));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->be24(0x004), 0x001A31u);
+    EXPECT_EQ(img->be24(0x007), 0x004F72u);
+    EXPECT_EQ(showJson({"out.dat"}, dir.path())["edtFrequency"].toString(), "148.5125");
+}
+
+TEST(CliSaveAssignments, AnAssignmentThatCannotRunWritesNothing) {
+    QTemporaryDir dir;
+    const QStringList refused[] = {
+        {"edtCodeA"},                   // no value
+        {"nosuch=1"},                   // no such control
+        {"lblAlerttime1=1"},            // nothing to set
+        {"chkSpur=on"},                 // its click stores nothing
+        {"edtTime1=1.5"},               // the key filter drops "."
+        {"edtTime1=100"},               // the field holds two characters
+        {"chkVIB1=1"},                  // on or off
+        {"rgpCodingFormatBaudRate=3"},  // three items
+        {"rgpCodingFormatBaudRate=1x"},
+        {"edtCodeC=1234570"},                // code C is off
+        {"chkVoice1=on"},                    // never enabled
+        {"edtTime2=5", "edtCodeD=1234571"},  // stops before writing, after a good one
+    };
+    for (const QStringList& args : refused) {
+        const auto run = runCli(QStringList{"save", "-o", "out.dat"} + args, dir.path());
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString() << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind("halvernp-cli: ", 0), 0u) << run.err;
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.dat"))) << args.join(' ').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace halvernp
