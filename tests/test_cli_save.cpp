@@ -71,22 +71,45 @@ TEST(CliSave, ALoadFailurePrintsItsMessageAndWritesNothing) {
     DataProcess dp(io);
     initialiseWorkingImage(dp);
     ASSERT_TRUE(formatCodeplugFile(dp));
-    CodeplugImage flex = dp.working;
-    flex[fieldmap::kPagerId] = 0xF0;
-    flex[fieldmap::kPagerIdComplement] = 0x0F;
-    CodeplugImage later = dp.working;
-    later.setText(fieldmap::kVersionText, "010211");
+    const CodeplugImage saved = dp.working;
+    auto spoiled = [&](auto edit) {
+        CodeplugImage image = saved;
+        edit(image);
+        return codeplugText(image);
+    };
+    namespace fm = fieldmap;
+    std::string badRecord = codeplugText(saved);
+    badRecord[badRecord.find("S1130010") + 40] ^= 1;
 
+    // Every way a file can fail to load, each with its own message.
     struct Case {
         const char* name;
         std::string text;
         std::string message;
     } const cases[] = {
-        {"flex.dat", codeplugText(flex), "Pager ID is FLEX,Please load file again\n"},
-        {"later.dat", codeplugText(later),
+        {"record.dat", badRecord, std::string(filemsg::kRecordChecksum) + "\n"},
+        {"short.dat", "S00900004B4F42414C5439\r\n", missingRecordMessage(1, false) + "\n"},
+        {"cut.dat", codeplugText(saved).substr(0, 3000), missingRecordMessage(68, true) + "\n"},
+        {"id.dat", spoiled([](CodeplugImage& i) { i[fm::kPagerIdComplement] = 0x0E; }),
+         "PAGER ID ERROR,Please Update Codeplug file\n"},
+        {"flex.dat", spoiled([](CodeplugImage& i) {
+             i[fm::kPagerId] = 0xF0;
+             i[fm::kPagerIdComplement] = 0x0F;
+         }),
+         "Pager ID is FLEX,Please load file again\n"},
+        {"later.dat", spoiled([](CodeplugImage& i) { i.setText(fm::kVersionText, "010211"); }),
          "This codeplug has been saved with a later\nZAV version. It cannot be load by this "
          "ZAV.\n"},
-        {"short.dat", "S00900004B4F42414C5439\r\n", missingRecordMessage(1, false) + "\n"},
+        {"group3.dat", spoiled([](CodeplugImage& i) { i[fm::kBandByte] = 0x06; }),
+         "File Data Error,please Load new file codeplug or Read Pager again.\n"},
+        {"subband.dat", spoiled([](CodeplugImage& i) { i[fm::kBandByte] = 0x22; }),
+         "EEPROM Data Error,please\ncontact service center for further information.\n"},
+        {"patch.dat", spoiled([](CodeplugImage& i) { i[fm::kSignature] = 'p'; }),
+         "The file does not have data, Please Update File\n"},
+        {"fat.dat", spoiled([](CodeplugImage& i) { i[fm::kFatChecksum] ^= 0x40; }),
+         "The file Data Error, Please Update file.\n"},
+        {"block.dat", spoiled([](CodeplugImage& i) { i[0x602] ^= 0x40; }),
+         "The file data Error, Please Update File\n"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
