@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board.h"
 #include "codeplug/address_codec.h"
 #include "codeplug/alert_rules.h"
 #include "codeplug/dataprocess.h"
@@ -15,24 +16,12 @@ namespace {
 
 namespace fm = fieldmap;
 
-struct Board {
-    std::uint8_t band;
-    std::uint8_t a;
-    std::uint8_t b;
-};
+using test::Board;
 
 class AddressCodec : public ::testing::Test {
   protected:
     void SetUp() override { initialiseWorkingImage(dp); }
-    void configure(const Board& board) {
-        initialiseWorkingImage(dp);
-        dp.working[fm::kBandByte] = board.band;
-        dp.working[fm::kSynthA] = board.a;
-        dp.working[fm::kSynthB] = board.b;
-        dp.bandGroup = fm::bandGroupOf(board.band);
-        dp.subBand = fm::subBandOf(board.band);
-        deriveSynthesizerConfig(dp);
-    }
+    void configure(const Board& board) { test::configureBoard(dp, board); }
     void setWords(std::uint32_t r, std::uint32_t n) {
         dp.working.setBe24(fm::kRWord, r);
         dp.working.setBe24(fm::kNWord, n);

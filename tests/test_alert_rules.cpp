@@ -60,6 +60,31 @@ class AlertRules : public ::testing::Test {
         EXPECT_EQ(io.texts(), texts);
     }
 
+    // Types each case into its field and commits it: the rule's verdict, the
+    // text left in the field, the bytes stored and a plain message or none.
+    template <typename Case>
+    void runCases(const std::vector<Case>& cases, bool (*commit)(DataProcess&, int)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+            io.clear();
+            dp.currentSet = c.currentSet;
+            // A byte unlike any stored value, so that every store shows.
+            for (const auto& entry : c.stored)
+                dp.working[entry.first] = 0x33;
+            const CodeplugImage before = dp.working;
+            dp.controls.setText(c.field, c.typed);
+            EXPECT_EQ(commit(dp, c.alert), c.accepted);
+            EXPECT_EQ(dp.controls.text(c.field), c.shown);
+            expectImage(before, c.stored);
+            expectMessages(c.message ? std::vector<std::string>{c.message}
+                                     : std::vector<std::string>{});
+            if (c.message) {
+                EXPECT_EQ(io.messages[0].caption, "");  // a plain message
+                EXPECT_EQ(io.messages[0].buttons, Buttons::Ok);
+            }
+        }
+    }
+
     test::RecordingIO io;
     DataProcess dp{io};
 };
@@ -94,25 +119,7 @@ TEST_F(AlertRules, TimeFieldStoresTimeMinusOneOrReplacesWithTheNearerBound) {
         {alert::kSet, "edtSetTime", "10", true, "10", {{0x136 + 5, 9}}, nullptr, 3},
         {alert::kSet, "edtSetTime", "0", false, "1", {{0x187 + 5, 0}}, kTime99, 6},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
-        io.clear();
-        dp.currentSet = c.currentSet;
-        // A byte unlike any stored value, so that every store shows.
-        for (const auto& entry : c.stored)
-            dp.working[entry.first] = 0x33;
-        const CodeplugImage before = dp.working;
-        dp.controls.setText(c.field, c.typed);
-        EXPECT_EQ(commitTimeField(dp, c.alert), c.accepted);
-        EXPECT_EQ(dp.controls.text(c.field), c.shown);
-        expectImage(before, c.stored);
-        expectMessages(c.message ? std::vector<std::string>{c.message}
-                                 : std::vector<std::string>{});
-        if (c.message) {
-            EXPECT_EQ(io.messages[0].caption, "");  // a plain message
-            EXPECT_EQ(io.messages[0].buttons, Buttons::Ok);
-        }
-    }
+    runCases(cases, commitTimeField);
 }
 
 TEST_F(AlertRules, RepeatFieldStoresTheCountOrReplacesItWith99) {
@@ -126,21 +133,7 @@ TEST_F(AlertRules, RepeatFieldStoresTheCountOrReplacesItWith99) {
         {alert::kPowerOn, "edtPowerAlertRepeatcnt", "100", false, "99", {{0x1AA, 99}}, kRepeat},
         {alert::kSet, "edtSetRepeat", "12", true, "12", {{0x187 + 10, 12}}, nullptr, 6},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
-        io.clear();
-        dp.currentSet = c.currentSet;
-        // A byte unlike any stored value, so that every store shows.
-        for (const auto& entry : c.stored)
-            dp.working[entry.first] = 0x33;
-        const CodeplugImage before = dp.working;
-        dp.controls.setText(c.field, c.typed);
-        EXPECT_EQ(commitRepeatField(dp, c.alert), c.accepted);
-        EXPECT_EQ(dp.controls.text(c.field), c.shown);
-        expectImage(before, c.stored);
-        expectMessages(c.message ? std::vector<std::string>{c.message}
-                                 : std::vector<std::string>{});
-    }
+    runCases(cases, commitRepeatField);
 }
 
 TEST_F(AlertRules, CadenceFieldStoresTheStepsOrResetsAShortPattern) {

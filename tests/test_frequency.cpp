@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
@@ -31,11 +32,7 @@ class FieldSnoopIO : public test::RecordingIO {
 };
 
 // Receiver boards: band byte and synthesizer bytes A and B before the presets.
-struct Board {
-    std::uint8_t band;
-    std::uint8_t a;
-    std::uint8_t b;
-};
+using test::Board;
 constexpr Board k900Type1{0x00, 0x9B, 0x12};  // the default image
 constexpr Board k900Type2{0x00, 0x00, 0x04};  // 12.8 MHz crystal
 constexpr Board k900Type3{0x00, 0x89, 0x16};
@@ -46,13 +43,7 @@ constexpr Board kUhfAType0{0x24, 0x3B, 0x42};
 constexpr Board kVhfNoSubBand{0x02, 0x39, 0x42};  // band group 1 without a sub-band
 
 void configure(DataProcess& dp, const Board& board) {
-    initialiseWorkingImage(dp);
-    dp.working[fm::kBandByte] = board.band;
-    dp.working[fm::kSynthA] = board.a;
-    dp.working[fm::kSynthB] = board.b;
-    dp.bandGroup = fm::bandGroupOf(board.band);
-    dp.subBand = fm::subBandOf(board.band);
-    deriveSynthesizerConfig(dp);
+    test::configureBoard(dp, board);
 }
 
 const std::string kReset =
