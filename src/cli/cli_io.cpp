@@ -11,6 +11,8 @@ void printError(const std::string& text) {
 }
 
 Answer CliIO::show(const Message& message) {
+    if (beforeShow)
+        beforeShow(message);
     printError(message.text);
     ++messagesShown;
     switch (message.buttons) {

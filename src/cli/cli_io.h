@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <string>
 
 #include "codeplug/userio.h"
@@ -17,6 +18,8 @@ class CliIO : public UserIO {
     int retriesLeft = 0;     // Retry answers left for a Retry/Cancel box
     bool answerYes = false;  // the answer to a Yes/No question
     int messagesShown = 0;
+    // Called with each message before it is printed.
+    std::function<void(const Message&)> beforeShow;
 };
 
 // Prints a line on standard error.

@@ -8,6 +8,7 @@
 #include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/link_commands.h"
 #include "codeplug/address_rules.h"
 #include "codeplug/battery.h"
 #include "codeplug/controls.h"
@@ -159,7 +160,9 @@ std::string listing(const ControlModel& controls) {
     return out;
 }
 
-QJsonObject json(const ControlModel& controls) {
+}  // namespace
+
+QJsonObject pagesJson(const ControlModel& controls) {
     QJsonObject object;
     for (const Section& section : buildListing()) {
         for (const Line& line : section.lines) {
@@ -182,8 +185,6 @@ QJsonObject json(const ControlModel& controls) {
     return object;
 }
 
-}  // namespace
-
 int runShow(const QStringList& args) {
     static const QString kUsage =
         "Usage: halvernp-cli show [IN.dat] [--json]\n"
@@ -205,10 +206,10 @@ int runShow(const QStringList& args) {
     if (!session.open(from))
         return kExitFailure;
 
-    const std::string out =
-        parser.isSet("json")
-            ? QJsonDocument(json(session.dp.controls)).toJson(QJsonDocument::Indented).toStdString()
-            : listing(session.dp.controls);
+    const std::string out = parser.isSet("json") ? QJsonDocument(pagesJson(session.dp.controls))
+                                                       .toJson(QJsonDocument::Indented)
+                                                       .toStdString()
+                                                 : listing(session.dp.controls);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     return kExitOk;

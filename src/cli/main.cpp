@@ -3,6 +3,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/link_commands.h"
 
 namespace {
 
@@ -11,7 +12,10 @@ const QString kUsage =
     "Verbs:\n"
     "  show [IN.dat] [--json]                                      list both option pages\n"
     "  save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]  set options, write a codeplug "
-    "file";
+    "file\n"
+    "  read --port PORT [-o OUT.dat] [--json]                      read a pager\n"
+    "  program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat]    program a pager\n"
+    "  simulate [--dump OUT.dat]                                   serve a virtual pager";
 
 }  // namespace
 
@@ -27,6 +31,12 @@ int main(int argc, char** argv) {
         return halvernp::cli::runShow(args);
     if (verb == "save")
         return halvernp::cli::runSave(args);
+    if (verb == "read")
+        return halvernp::cli::runRead(args);
+    if (verb == "program")
+        return halvernp::cli::runProgram(args);
+    if (verb == "simulate")
+        return halvernp::cli::runSimulate(args);
     if (verb == "--help" || verb == "-h" || verb == "help") {
         halvernp::cli::printError(kUsage.toStdString());
         return halvernp::cli::kExitOk;

@@ -69,6 +69,10 @@ bool PtyServer::start() {
     return true;
 }
 
+namespace {
+constexpr std::size_t kMaxLoggedBytes = 1 << 20;
+}  // namespace
+
 bool PtyServer::run(const std::atomic<bool>& stop) {
     if (master_ < 0)
         return false;
@@ -101,6 +105,10 @@ bool PtyServer::run(const std::atomic<bool>& stop) {
             for (ssize_t i = 0; i < got; ++i)
                 for (const TimedByte& answer : pager_.receive(buffer[i], at))
                     outgoing.push_back(answer);
+            // A simulator may serve a whole day of training: keep its log to
+            // the recent past rather than let it grow without end.
+            if (pager_.wire().size() > kMaxLoggedBytes)
+                pager_.clearLog();
         }
         while (!outgoing.empty() && outgoing.front().atMs <= now()) {
             const std::uint8_t byte = outgoing.front().byte;

@@ -1,0 +1,367 @@
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/assignments.h"
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+#include "cli/link_commands.h"
+#include "codeplug/address_rules.h"
+#include "codeplug/dataprocess.h"
+#include "link/clock.h"
+#include "link/ioprocess.h"
+#include "link/port_names.h"
+#include "link/qt_serial_port.h"
+#include "link/trace_port.h"
+#include "link/transactions.h"
+
+namespace halvernp::cli {
+
+namespace {
+
+constexpr int kMaxRetries = 1000;
+
+// The progress gauge on standard error while it is a terminal: one line,
+// redrawn as the gauge moves, "[#####     ]  45%". A message ends the line
+// first, so that it starts on a line of its own.
+class TerminalGauge {
+  public:
+    TerminalGauge() : enabled_(::isatty(::fileno(stderr)) != 0) {}
+    ~TerminalGauge() { endLine(); }
+    TerminalGauge(const TerminalGauge&) = delete;
+    TerminalGauge& operator=(const TerminalGauge&) = delete;
+
+    void draw(int percent) {
+        // A gauge that falls back to 0 after its line has ended has nothing
+        // left to show.
+        if (!enabled_ || (percent == 0 && !open_))
+            return;
+        percent = std::clamp(percent, 0, 100);
+        const auto filled = static_cast<std::size_t>((percent + 5) / 10);
+        char figure[8];
+        std::snprintf(figure, sizeof figure, "%3d%%", percent);
+        const std::string text =
+            "\r[" + std::string(filled, '#') + std::string(10 - filled, ' ') + "] " + figure;
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+        open_ = true;
+    }
+
+    void endLine() {
+        if (!open_)
+            return;
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        open_ = false;
+    }
+
+  private:
+    bool enabled_;
+    bool open_ = false;
+};
+
+// Where and how a transaction talks to the pager.
+struct LinkOptions {
+    PortChoice port;
+    int retries = 0;
+    QString tracePath;
+};
+
+void addLinkOptions(QCommandLineParser& parser) {
+    parser.addOption({"port", "COMn, or the path of the serial device.", "PORT"});
+    parser.addOption(
+        {"retries", "Answer the protocol-error box with Retry up to N times.", "N", "0"});
+    parser.addOption({"trace", "Log every byte on the line to FILE.", "FILE"});
+}
+
+// The port, retries and trace file of the command line, or the reason they
+// cannot be used.
+std::optional<LinkOptions> linkOptions(const QCommandLineParser& parser, QString& error) {
+    if (!parser.isSet("port")) {
+        error = "--port PORT is needed";
+        return std::nullopt;
+    }
+    LinkOptions options;
+    const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
+    const PortOverrides overrides = PortOverrides::load(portOverridesPath(programDir));
+    const auto port = resolvePort(parser.value("port").toStdString(), overrides);
+    if (!port) {
+        error = "--port takes COM1 to COM256 or a device path, not " + parser.value("port");
+        return std::nullopt;
+    }
+    options.port = *port;
+    bool ok = false;
+    options.retries = parser.value("retries").toInt(&ok);
+    if (!ok || options.retries < 0 || options.retries > kMaxRetries) {
+        error = "--retries takes a number from 0 to " + QString::number(kMaxRetries);
+        return std::nullopt;
+    }
+    options.tracePath = parser.value("trace");
+    return options;
+}
+
+// A file can be written at path when its folder exists and is writable; told
+// before the pager is touched rather than after.
+bool folderWritable(const QString& path) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir() && folder.isWritable())
+        return true;
+    printError("Cannot write \"" + path.toStdString() + "\": the folder " +
+               QDir::toNativeSeparators(folder.filePath()).toStdString() +
+               " does not exist or is not writable.");
+    return false;
+}
+
+// Runs one transaction on the port as the window runs it, with the gauge on
+// a terminal and the trace when asked for. After an open that failed, the
+// hint for it follows the port-busy message. Returns the texts of every
+// message shown, or nothing when the trace file cannot be written (nothing
+// was run then).
+std::optional<std::vector<std::string>> runOnPort(Session& session, const LinkOptions& options,
+                                                  const std::function<void(IOProcess&)>& run) {
+    std::ofstream traceFile;
+    if (!options.tracePath.isEmpty()) {
+        traceFile.open(options.tracePath.toStdString(), std::ios::out | std::ios::trunc);
+        if (!traceFile) {
+            printError("Cannot write the trace file \"" + options.tracePath.toStdString() + "\".");
+            return std::nullopt;
+        }
+    }
+
+    SystemClock clock;
+    QtSerialBytePort serial;
+    std::optional<TracePort> trace;
+    BytePort* port = &serial;
+    if (traceFile.is_open()) {
+        trace.emplace(serial, clock, traceFile);
+        port = &*trace;
+    }
+
+    std::vector<std::string> shown;
+    TerminalGauge gauge;
+    DataProcess& dp = session.dp;
+    session.io.beforeShow = [&](const Message& message) {
+        gauge.endLine();
+        shown.push_back(message.text);
+    };
+    dp.controls.setObserver([&](const std::string& name) {
+        if (name == "CGauge1")
+            gauge.draw(dp.status.progress());
+    });
+
+    {
+        IOProcess link(options.port.displayName, *port, clock, dp);
+        link.setDevicePath(options.port.devicePath);
+        run(link);
+        // The owner closes the port.
+        if (link.opened())
+            link.closePort();
+        gauge.endLine();
+        if (!link.lastOpenHint().empty())
+            printError(link.lastOpenHint());
+    }
+
+    dp.controls.setObserver(nullptr);
+    session.io.beforeShow = nullptr;
+    if (trace && !trace->good())
+        printError("The trace file \"" + options.tracePath.toStdString() +
+                   "\" could not be written completely.");
+    return shown;
+}
+
+bool wasShown(const std::vector<std::string>& shown, const char* text) {
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
+// The step settings of automatic increment or decrement.
+struct Stepping {
+    bool decrement = false;
+    std::array<int, kCodeCount> values{};
+};
+
+std::optional<Stepping> stepping(const QCommandLineParser& parser, QString& error) {
+    const bool direction = parser.isSet("step");
+    const bool values = parser.isSet("step-values");
+    if (!direction && !values)
+        return Stepping{};
+    if (!direction || !values) {
+        error = "--step and --step-values go together";
+        return std::nullopt;
+    }
+    Stepping s;
+    const QString way = parser.value("step");
+    if (way != "inc" && way != "dec") {
+        error = "--step takes inc or dec";
+        return std::nullopt;
+    }
+    s.decrement = way == "dec";
+    const QStringList parts = parser.value("step-values").split(',');
+    if (parts.size() != kCodeCount) {
+        error = "--step-values takes six steps, one for each of the codes A to F: A,B,C,D,E,F";
+        return std::nullopt;
+    }
+    for (int n = 0; n < kCodeCount; ++n) {
+        const QString& part = parts.at(n);
+        if (part.size() != 1 || part.at(0) < '0' || part.at(0) > '8') {
+            error = "--step-values: each step is 0 to 8, not \"" + part + "\"";
+            return std::nullopt;
+        }
+        s.values[static_cast<std::size_t>(n)] = part.at(0).unicode() - '0';
+    }
+    return s;
+}
+
+// Ticks automatic increment or decrement, chooses the direction and types the
+// step of every code that is switched on, as a technician does on the address
+// page. The step of a code that is off is not used (the window closes its
+// field).
+AssignmentResult applyStepping(Session& session, const Stepping& s) {
+    AssignmentResult result =
+        applyAssignments(session, {{"chkAutoIncrementorDecrement", "on"},
+                                   {"rgpCapCodeAutoIncrementDecrement", s.decrement ? "1" : "0"}});
+    if (result.exitCode == kExitUsage)
+        return result;
+    std::vector<Assignment> steps;
+    for (int n = 1; n <= kCodeCount; ++n) {
+        const std::string& edit = codeControls(n).stepEdit;
+        if (session.dp.controls.enabled(edit))
+            steps.push_back({edit, std::to_string(s.values[static_cast<std::size_t>(n - 1)])});
+    }
+    const AssignmentResult typed = applyAssignments(session, steps);
+    if (typed.exitCode != kExitOk)
+        result = typed;
+    return result;
+}
+
+}  // namespace
+
+int runRead(const QStringList& args) {
+    static const QString kUsage =
+        "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N] [--trace FILE]\n"
+        "Reads the pager on PORT (COM1 to COM256, or a device path such as /dev/ttyUSB0).\n"
+        "With -o the codeplug is saved to OUT as Save Codeplug saves it, an existing OUT\n"
+        "kept as OUT.bak; with --json both option pages are printed as show --json does.";
+    QCommandLineParser parser;
+    addLinkOptions(parser);
+    parser.addOption({{"o", "output"}, "File to save the codeplug to.", "OUT.dat"});
+    parser.addOption({"json", "Print both option pages as one JSON object."});
+    if (!parser.parse(QStringList{"halvernp-cli read"} + args))
+        return usageError(parser.errorText(), kUsage);
+    if (!parser.positionalArguments().isEmpty())
+        return usageError("unexpected argument " + parser.positionalArguments().first(), kUsage);
+    QString error;
+    const auto options = linkOptions(parser, error);
+    if (!options)
+        return usageError(error, kUsage);
+    const QString out = parser.value("output");
+    if (!out.isEmpty() && !folderWritable(out))
+        return kExitFailure;
+
+    Session session;
+    if (!session.open(std::nullopt))
+        return kExitFailure;
+    session.io.retriesLeft = options->retries;
+    const auto shown = runOnPort(session, *options, readPager);
+    if (!shown)
+        return kExitFailure;
+    if (!wasShown(*shown, linkmsg::kCodeplugRead)) {
+        if (shown->empty())
+            printError("The pager was not read.");
+        return kExitFailure;
+    }
+
+    if (parser.isSet("json")) {
+        const QByteArray json =
+            QJsonDocument(pagesJson(session.dp.controls)).toJson(QJsonDocument::Indented);
+        std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+        std::fflush(stdout);
+    }
+    if (!out.isEmpty() && !saveFile(session.dp, out.toStdString(), true))
+        return kExitFailure;
+    return kExitOk;
+}
+
+int runProgram(const QStringList& args) {
+    static const QString kUsage =
+        "Usage: halvernp-cli program --port PORT IN.dat [NAME=VALUE ...] [--yes] [--retries N]\n"
+        "                            [--step inc|dec --step-values A,B,C,D,E,F] [-o OUT.dat]\n"
+        "                            [--trace FILE]\n"
+        "Loads IN as Load Codeplug loads it, sets each NAME to VALUE as save does and programs\n"
+        "the pager on PORT. --yes answers Yes to the \"LED Flash stay on\" question. --step\n"
+        "steps the addresses of the codes that are on after a successful run, by 0 to 8 each.\n"
+        "With -o the codeplug after the run is saved to OUT, an existing OUT kept as OUT.bak\n"
+        "(-o IN.dat prepares the next pager of a production run).";
+    QCommandLineParser parser;
+    addLinkOptions(parser);
+    parser.addOption({{"o", "output"}, "File to save the codeplug to after the run.", "OUT.dat"});
+    parser.addOption({"yes", "Answer Yes to the \"LED Flash stay on\" question."});
+    parser.addOption({"step", "Step the addresses after the run: inc or dec.", "inc|dec"});
+    parser.addOption({"step-values", "Steps of the codes A to F, 0 to 8 each.", "A,B,C,D,E,F"});
+    if (!parser.parse(QStringList{"halvernp-cli program"} + args))
+        return usageError(parser.errorText(), kUsage);
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty() || positional.first().contains('='))
+        return usageError("program needs the codeplug file IN.dat", kUsage);
+    const QString in = positional.takeFirst();
+    QString error;
+    const auto options = linkOptions(parser, error);
+    if (!options)
+        return usageError(error, kUsage);
+    const auto assignments = parseAssignments(positional, error);
+    if (!assignments)
+        return usageError(error, kUsage);
+    const auto steps = stepping(parser, error);
+    if (!steps)
+        return usageError(error, kUsage);
+    const QString out = parser.value("output");
+    if (!out.isEmpty() && !folderWritable(out))
+        return kExitFailure;
+
+    Session session;
+    if (!session.open(in.toStdString()))
+        return kExitFailure;
+    const AssignmentResult applied = applyAssignments(session, *assignments);
+    if (applied.exitCode == kExitUsage)
+        return usageError(applied.usageError, kUsage);
+    bool replaced = applied.exitCode == kExitReplaced;
+    if (parser.isSet("step")) {
+        const AssignmentResult stepped = applyStepping(session, *steps);
+        if (stepped.exitCode == kExitUsage)
+            return usageError(stepped.usageError, kUsage);
+        replaced = replaced || stepped.exitCode == kExitReplaced;
+    }
+    // As Program Pager from the tool bar: the field being edited is committed
+    // first, and a value its rule cannot let pass stops the command.
+    if (session.editing.commitPendingEdit() == CommitResult::Abandon)
+        return kExitFailure;
+
+    session.io.retriesLeft = options->retries;
+    session.io.answerYes = parser.isSet("yes");
+    const auto shown = runOnPort(session, *options, programPager);
+    if (!shown)
+        return kExitFailure;
+    if (!wasShown(*shown, linkmsg::kCodeplugProgrammed)) {
+        // Program Pager ends without a word for a pager whose firmware takes
+        // no patch and for some band bytes; a script must still hear of it.
+        if (shown->empty())
+            printError("The pager was not programmed.");
+        return kExitFailure;
+    }
+    if (!out.isEmpty() && !saveFile(session.dp, out.toStdString(), true))
+        return kExitFailure;
+    return replaced ? kExitReplaced : kExitOk;
+}
+
+}  // namespace halvernp::cli

@@ -1,0 +1,300 @@
+#include <signal.h>
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_io.h"
+#include "cli/link_commands.h"
+#include "codeplug/image.h"
+#include "files/codeplug_file.h"
+#include "files/file_io.h"
+#include "sim/pty_server.h"
+#include "sim/virtual_pager.h"
+
+namespace halvernp::cli {
+
+namespace {
+
+// Set by SIGINT and SIGTERM; the server notices it within 20 ms.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void requestStop(int) {
+    stopRequested = true;
+}
+
+bool catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A number as a technician writes it: decimal, or hexadecimal after "0x".
+std::optional<unsigned> number(const QString& text, unsigned max) {
+    const bool hex = text.startsWith("0x", Qt::CaseInsensitive);
+    const std::string digits = text.mid(hex ? 2 : 0).toStdString();
+    const unsigned base = hex ? 16 : 10;
+    if (digits.empty() || digits.size() > 8)
+        return std::nullopt;
+    unsigned value = 0;
+    for (char c : digits) {
+        const int d = hexDigit(c);
+        if (d < 0 || static_cast<unsigned>(d) >= base)
+            return std::nullopt;
+        value = value * base + static_cast<unsigned>(d);
+    }
+    if (value > max)
+        return std::nullopt;
+    return value;
+}
+
+// The whole EEPROM from the S1 records of a codeplug file, as they are: the
+// record checksums must hold and every address 0x000-0x7FF must be given,
+// but nothing about the content is checked, so that a pager can be given
+// any EEPROM, also one that Load Codeplug refuses. Other records (the header
+// and trailer) are passed over.
+std::optional<CodeplugImage> eepromFromRecords(std::string_view text, std::string& error) {
+    CodeplugImage image;
+    std::vector<bool> given(CodeplugImage::kSize, false);
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 2);
+        ++lineNumber;
+        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        if (!line.starts_with("S1"))
+            continue;
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 2; i + 1 < line.size(); i += 2) {
+            const int hi = hexDigit(line[i]);
+            const int lo = hexDigit(line[i + 1]);
+            if (hi < 0 || lo < 0) {
+                error = where + "a character that is not a hex digit";
+                return std::nullopt;
+            }
+            bytes.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+        }
+        if (line.size() % 2 != 0 || bytes.size() < 4 || bytes[0] != bytes.size() - 1) {
+            error = where + "the record's length is wrong";
+            return std::nullopt;
+        }
+        unsigned sum = 0;
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            sum += bytes[i];
+        if (static_cast<std::uint8_t>(~sum) != bytes.back()) {
+            error = where + "the record's checksum is wrong";
+            return std::nullopt;
+        }
+        const std::size_t address = static_cast<std::size_t>(bytes[1] << 8 | bytes[2]);
+        const std::size_t count = bytes.size() - 4;
+        if (address + count > CodeplugImage::kSize) {
+            error = where + "the record lies beyond the EEPROM's 2048 bytes";
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            image[address + i] = bytes[3 + i];
+            given[address + i] = true;
+        }
+    }
+    for (std::size_t a = 0; a < CodeplugImage::kSize; ++a) {
+        if (!given[a]) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%03zX", a);
+            error = std::string("no record gives the byte at ") + hex;
+            return std::nullopt;
+        }
+    }
+    return image;
+}
+
+// The pager's settings from the command line, or the reason they are wrong.
+std::optional<sim::PagerSetup> pagerSetup(const QCommandLineParser& parser, QString& error) {
+    sim::PagerSetup setup;
+    setup.timing = sim::PagerTiming::realTime();
+    const auto numberOption = [&](const char* name, unsigned max) -> std::optional<unsigned> {
+        const auto value = number(parser.value(name), max);
+        if (!value)
+            error = QString("--%1 takes a number from 0 to %2").arg(name).arg(max);
+        return value;
+    };
+    if (parser.isSet("firmware")) {
+        const auto v = numberOption("firmware", 999999);
+        if (!v)
+            return std::nullopt;
+        setup.firmwareVersion = *v;
+    }
+    if (parser.isSet("pll-type")) {
+        const auto v = numberOption("pll-type", 3);
+        if (!v)
+            return std::nullopt;
+        setup.pllType = static_cast<int>(*v);
+    }
+    if (parser.isSet("band-byte")) {
+        const auto v = numberOption("band-byte", 0xFF);
+        if (!v)
+            return std::nullopt;
+        setup.bandByte = static_cast<std::uint8_t>(*v);
+    }
+    if (parser.isSet("patch-level")) {
+        const auto v = numberOption("patch-level", 0xFF);
+        if (!v)
+            return std::nullopt;
+        setup.patchLevel = static_cast<std::uint8_t>(*v);
+    }
+    if (parser.isSet("pager-id")) {
+        const QStringList parts = parser.value("pager-id").split(',');
+        std::array<std::uint8_t, 2> id{};
+        for (std::size_t i = 0; i < id.size(); ++i) {
+            const auto v = parts.size() == 2 ? number(parts.at(static_cast<qsizetype>(i)), 0xFF)
+                                             : std::nullopt;
+            if (!v) {
+                error = "--pager-id takes two bytes, for example 0x0F,0xF0";
+                return std::nullopt;
+            }
+            id[i] = static_cast<std::uint8_t>(*v);
+        }
+        setup.pagerId = id;
+    }
+    const auto textOption = [&](const char* name, qsizetype size) -> std::optional<std::string> {
+        const QString text = parser.value(name);
+        const QByteArray latin = text.toLatin1();
+        if (text.size() > size || QString::fromLatin1(latin) != text) {
+            error = QString("--%1 takes at most %2 characters").arg(name).arg(size);
+            return std::nullopt;
+        }
+        return latin.toStdString();
+    };
+    if (parser.isSet("serial")) {
+        const auto text = textOption("serial", 10);
+        if (!text)
+            return std::nullopt;
+        setup.serialNumber = *text;
+    }
+    if (parser.isSet("stamp")) {
+        const auto text = textOption("stamp", 6);
+        if (!text)
+            return std::nullopt;
+        setup.versionStamp = *text;
+    }
+    setup.initialised = !parser.isSet("fresh");
+    return setup;
+}
+
+}  // namespace
+
+int runSimulate(const QStringList& args) {
+    static const QString kUsage =
+        "Usage: halvernp-cli simulate [--firmware N] [--pll-type 0-3] [--band-byte 0xNN]\n"
+        "                             [--serial TEXT] [--pager-id 0xNN,0xNN] [--fresh]\n"
+        "                             [--stamp TEXT] [--patch-level N] [--eeprom IN.dat]\n"
+        "                             [--dump OUT.dat]\n"
+        "Serves a virtual pager on a pseudo-terminal in real time and prints the device to\n"
+        "open as the first line of its output. Stops at Ctrl+C (SIGINT) or SIGTERM; --dump\n"
+        "then writes the pager's EEPROM to OUT as the 2048 bytes stand, an existing OUT kept\n"
+        "as OUT.bak.";
+    QCommandLineParser parser;
+    parser.addOption({"firmware", "Firmware version, for example 10204.", "N"});
+    parser.addOption({"pll-type", "PLL IC type, 0 to 3.", "0-3"});
+    parser.addOption({"band-byte", "Band byte at 0x1EC.", "0xNN"});
+    parser.addOption({"serial", "Serial number, up to ten characters.", "TEXT"});
+    parser.addOption({"pager-id", "Pager ID byte and its complement.", "0xNN,0xNN"});
+    parser.addOption({"fresh", "A pager that has never been programmed."});
+    parser.addOption({"stamp", "Codeplug version stamp, up to six characters.", "TEXT"});
+    parser.addOption({"patch-level", "Patch level byte.", "N"});
+    parser.addOption({"eeprom", "Take the whole EEPROM from a codeplug file.", "IN.dat"});
+    parser.addOption({"dump", "Write the EEPROM to OUT when stopped.", "OUT.dat"});
+    if (!parser.parse(QStringList{"halvernp-cli simulate"} + args))
+        return usageError(parser.errorText(), kUsage);
+    if (!parser.positionalArguments().isEmpty())
+        return usageError("unexpected argument " + parser.positionalArguments().first(), kUsage);
+    QString error;
+    auto setup = pagerSetup(parser, error);
+    if (!setup)
+        return usageError(error, kUsage);
+
+    if (parser.isSet("eeprom")) {
+        const std::string path = parser.value("eeprom").toStdString();
+        std::string reason;
+        const auto text = readCodeplugText(path, reason);
+        std::optional<CodeplugImage> eeprom;
+        if (text)
+            eeprom = eepromFromRecords(*text, reason);
+        if (!eeprom) {
+            printError("Cannot take the EEPROM from \"" + path + "\":\n" + reason);
+            return kExitFailure;
+        }
+        setup->eeprom = *eeprom;
+    }
+    const QString dump = parser.value("dump");
+    if (!dump.isEmpty()) {
+        // Told now rather than when the pager's EEPROM is to be kept.
+        const QFileInfo folder(QFileInfo(dump).absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) {
+            printError("Cannot write \"" + dump.toStdString() + "\": the folder " +
+                       QDir::toNativeSeparators(folder.filePath()).toStdString() +
+                       " does not exist or is not writable.");
+            return kExitFailure;
+        }
+    }
+
+    sim::VirtualPager pager(*setup);
+    sim::PtyServer server(pager);
+    if (!server.start()) {
+        printError("Cannot open a pseudo-terminal: " + server.error());
+        return kExitFailure;
+    }
+    if (!catchStopSignals()) {
+        printError("Cannot catch SIGINT and SIGTERM.");
+        return kExitFailure;
+    }
+    const std::string firstLine = server.slavePath() + "\n";
+    std::fwrite(firstLine.data(), 1, firstLine.size(), stdout);
+    std::fflush(stdout);
+    printError("A virtual pager (" + pager.identification() + ") answers on " + server.slavePath() +
+               ". Stop it with Ctrl+C.");
+
+    int status = kExitOk;
+    if (!server.run(stopRequested)) {
+        printError("The pseudo-terminal failed: " + server.error());
+        status = kExitFailure;
+    }
+
+    if (!dump.isEmpty()) {
+        const std::string path = dump.toStdString();
+        if (QFileInfo::exists(dump)) {
+            const FileResult backup = backupFile(path);
+            if (!backup.ok) {
+                printError("Cannot keep the old file as \"" + path + ".bak\":\n" + backup.error);
+                return kExitFailure;
+            }
+        }
+        const FileResult written = writeFileAtomically(path, codeplugText(pager.eeprom()));
+        if (!written.ok) {
+            printError("Cannot write the EEPROM to \"" + path + "\":\n" + written.error);
+            return kExitFailure;
+        }
+    }
+    return status;
+}
+
+}  // namespace halvernp::cli

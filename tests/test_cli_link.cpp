@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "cli_runner.h"
+#include "codeplug/dataprocess.h"
+#include "codeplug/fieldmap.h"
+#include "files/codeplug_file.h"
+#include "files/file_io.h"
+#include "link/clock.h"
+#include "link/trace_port.h"
+#include "sim/virtual_pager.h"
+#include "sim/virtual_pager_port.h"
+#include "test_support.h"
+
+namespace halvernp {
+namespace {
+
+namespace fm = fieldmap;
+using test::runCli;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const std::string& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// The working image after loading a codeplug file with every check of Load
+// Codeplug; empty messages when it loaded.
+struct Loaded {
+    test::RecordingIO io;
+    DataProcess dp{io};
+    bool ok = false;
+
+    explicit Loaded(const QString& path) {
+        initialiseWorkingImage(dp);
+        std::string error;
+        const auto text = readCodeplugText(path.toStdString(), error);
+        ok = text && loadCodeplugFile(dp, *text);
+    }
+    std::uint32_t capcode(int code) const { return dp.working.be24(fm::addressWord(code)) >> 3; }
+};
+
+// The start-up codeplug as a file.
+std::string startUpCodeplugText() {
+    test::RecordingIO io;
+    DataProcess dp(io);
+    initialiseWorkingImage(dp);
+    const auto text = formatCodeplugFile(dp);
+    return text ? *text : std::string();
+}
+
+// halvernp-cli simulate as a child process, stopped with SIGTERM.
+class Simulator {
+  public:
+    Simulator(const QStringList& options, const QString& workDir) {
+        process_.setWorkingDirectory(workDir);
+        process_.start(QStringLiteral(HALVERNP_CLI_PATH), QStringList{"simulate"} + options);
+        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+        }
+        if (process_.canReadLine())
+            path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    ~Simulator() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // The pseudo-terminal's device, from the first line of the output.
+    const QString& path() const { return path_; }
+
+    // SIGTERM; the exit status, -1 when it did not end by itself.
+    int stop() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000) || process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process_.exitCode();
+    }
+    std::string errors() { return process_.readAllStandardError().toStdString(); }
+
+  private:
+    QProcess process_;
+    QString path_;
+};
+
+// --- read and program against the simulator, end to end ---------------------
+
+TEST(CliLink, ReadThenProgramTheSimulatedPagerAndPrepareTheNextOne) {
+    QTemporaryDir dir;
+    Simulator sim({"--dump", "pager.dat"}, dir.path());
+    ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.errors();
+
+    const auto read = runCli(
+        {"read", "--port", sim.path(), "-o", "a.dat", "--json", "--trace", "read.log"}, dir.path());
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.err, "Codeplug  has  been  Read!\n");
+    const QByteArray readFile = readAll(dir.filePath("a.dat"));
+    ASSERT_EQ(readFile.size(), 5680);
+    // The pages as show --json prints them: code A of the simulated pager.
+    const QJsonObject pages = QJsonDocument::fromJson(QByteArray::fromStdString(read.out)).object();
+    EXPECT_EQ(pages.value("edtCodeA").toString(), "1234560") << read.out;
+
+    // The trace holds the open, the identification going out and the answers.
+    const QString trace = readAll(dir.filePath("read.log"));
+    EXPECT_TRUE(trace.contains("open " + sim.path() + " 1200 8N1: ok"))
+        << trace.left(400).toStdString();
+    EXPECT_TRUE(trace.contains(" > 53  S\n")) << trace.left(400).toStdString();
+    EXPECT_TRUE(trace.contains(" < 06\n")) << trace.left(400).toStdString();
+    EXPECT_TRUE(trace.trimmed().endsWith(" close")) << trace.right(200).toStdString();
+
+    const auto program = runCli({"program", "--port", sim.path(), "a.dat", "edtCodeA=1234568",
+                                 "--step", "inc", "--step-values", "1,0,0,0,0,0", "-o", "a.dat"},
+                                dir.path());
+    ASSERT_EQ(program.exitCode, 0) << program.err;
+    EXPECT_EQ(program.err, "Codeplug  Programmed  Successfully!\n");
+
+    ASSERT_EQ(sim.stop(), 0) << sim.errors();
+    const Loaded pager(dir.filePath("pager.dat"));
+    ASSERT_TRUE(pager.ok) << testing::PrintToString(pager.io.texts());
+    EXPECT_EQ(pager.capcode(1), 1234568u);
+    EXPECT_EQ(pager.dp.working.text(fm::kVersionText, fm::kVersionTextLength), "010210");
+
+    // The file now holds the next pager's codeplug; the read one is kept.
+    EXPECT_EQ(readAll(dir.filePath("a.dat.bak")), readFile);
+    const Loaded next(dir.filePath("a.dat"));
+    ASSERT_TRUE(next.ok) << testing::PrintToString(next.io.texts());
+    EXPECT_EQ(next.capcode(1), 1234569u);
+    EXPECT_EQ(next.capcode(2), pager.capcode(2));
+}
+
+TEST(CliLink, AProgramRunThatEndsEarlyFailsAndWritesNoFile) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("a.dat"), startUpCodeplugText());
+    const struct {
+        const char* firmware;
+        QStringList extra;
+        std::string err;
+    } cases[] = {
+        // Firmware that takes no patch: the transaction itself says nothing.
+        {"10100", {}, "The pager was not programmed.\n"},
+        // An older pager without the LED function, and no --yes.
+        {"10202",
+         {"chkLEDFlashforever=on"},
+         "This pager has not \"LED Flash stay on\" function. Does it continue programming?\n"
+         "(answered No)\n"},
+    };
+    for (const auto& c : cases) {
+        Simulator sim({"--firmware", c.firmware}, dir.path());
+        ASSERT_FALSE(sim.path().isEmpty()) << sim.errors();
+        const auto r =
+            runCli(QStringList{"program", "--port", sim.path(), "a.dat", "-o", "b.dat"} + c.extra,
+                   dir.path());
+        EXPECT_EQ(r.exitCode, 1) << c.firmware;
+        EXPECT_EQ(r.err, c.err) << c.firmware;
+        EXPECT_FALSE(QFile::exists(dir.filePath("b.dat"))) << c.firmware;
+    }
+}
+
+// --- what stops a command before the pager is touched ------------------------
+
+TEST(CliLink, UsageErrorsWriteNothing) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("a.dat"), startUpCodeplugText());
+    const QByteArray before = readAll(dir.filePath("a.dat"));
+    const QString missing = dir.filePath("no-such-device");
+    const std::vector<QStringList> cases = {
+        {"read"},
+        {"read", "--port", "XYZ"},
+        {"read", "--port", missing, "--retries", "-1"},
+        {"read", "--port", missing, "extra.dat"},
+        {"program", "--port", missing},
+        {"program", "--port", missing, "edtCodeA=1234568"},
+        {"program", "--port", missing, "a.dat", "noassignment", "-o", "a.dat"},
+        {"program", "--port", missing, "a.dat", "edtNoSuchField=1", "-o", "a.dat"},
+        {"program", "--port", missing, "a.dat", "--step", "inc"},
+        {"program", "--port", missing, "a.dat", "--step", "up", "--step-values", "1,1,1,1,1,1"},
+        {"program", "--port", missing, "a.dat", "--step", "inc", "--step-values", "1,9,0,0,0,0"},
+        {"program", "--port", missing, "a.dat", "--step", "dec", "--step-values", "1,1"},
+        {"simulate", "--pll-type", "4"},
+        {"simulate", "--band-byte", "0x100"},
+        {"simulate", "--pager-id", "0x0F"},
+        {"simulate", "--serial", "ABCDEFGHIJK"},
+        {"simulate", "--firmware", "ten"},
+        {"simulate", "extra"},
+    };
+    for (const QStringList& args : cases) {
+        const auto r = runCli(args, dir.path());
+        const std::string what = args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, 2) << what << "\n" << r.err;
+        EXPECT_NE(r.err.find("Usage: halvernp-cli"), std::string::npos) << what << "\n" << r.err;
+        // The port was never opened.
+        EXPECT_EQ(r.err.find("is used by another application"), std::string::npos) << what;
+    }
+    EXPECT_EQ(readAll(dir.filePath("a.dat")), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.dat"});
+}
+
+TEST(CliLink, APortThatCannotBeOpenedFailsWithTheMessageAndAHint) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("a.dat"), startUpCodeplugText());
+    const QString missing = dir.filePath("no-such-device");
+    const std::string busy =
+        "\"" + missing.toStdString() + "\" is used by another application now!\n";
+    const std::string protocolError =
+        "*** Protocol Error ***\n\nNo line-echo detected!  Check\nhard-contact port is properly "
+        "setup\nand connected.\n";
+    const std::string hint = "There is no device " + missing.toStdString() + ".\n";
+
+    const auto read =
+        runCli({"read", "--port", missing, "-o", "b.dat", "--retries", "2"}, dir.path());
+    EXPECT_EQ(read.exitCode, 1);
+    // Retry repeats the identification on the port as it is; then Cancel.
+    EXPECT_EQ(read.err, busy + protocolError + "(answered Retry)\n" + protocolError +
+                            "(answered Retry)\n" + protocolError + "(answered Cancel)\n" + hint);
+
+    const auto program = runCli({"program", "--port", missing, "a.dat", "-o", "b.dat"}, dir.path());
+    EXPECT_EQ(program.exitCode, 1);
+    EXPECT_EQ(program.err, busy + protocolError + "(answered Cancel)\n" + hint);
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
+}
+
+TEST(CliLink, ADuplicateAddressStopsProgramBeforeThePortIsOpened) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("a.dat"), startUpCodeplugText());
+    const auto r = runCli({"program", "--port", dir.filePath("no-such-device"), "a.dat",
+                           "edtCodeB=1234560", "-o", "b.dat"},
+                          dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Duplicate codes"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("is used by another application"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
+}
+
+// --- the simulator's settings and its dump -----------------------------------
+
+TEST(CliLink, TheSimulatorServesAGivenEepromAsItIsAndDumpsIt) {
+    QTemporaryDir dir;
+    // A FLEX pager with a block A checksum that does not hold: Load Codeplug
+    // would refuse it, the simulator takes it.
+    CodeplugImage eeprom = sim::VirtualPager::defaultEeprom();
+    eeprom[fm::kPagerId] = 0xF0;
+    eeprom[fm::kPagerIdComplement] = 0x0F;
+    eeprom[0x0FE] ^= 0xFF;
+    writeAll(dir.filePath("in.dat"), codeplugText(eeprom));
+    writeAll(dir.filePath("out.dat"), "old contents");
+
+    Simulator sim(
+        {"--eeprom", "in.dat", "--serial", "AB12", "--stamp", "010206", "--dump", "out.dat"},
+        dir.path());
+    ASSERT_FALSE(sim.path().isEmpty()) << sim.errors();
+    ASSERT_EQ(sim.stop(), 0) << sim.errors();
+
+    CodeplugImage expected = eeprom;
+    expected.setText(fm::kSerialNumber, std::string("AB12\0\0\0\0\0\0", 10));
+    expected.setText(fm::kVersionText, "010206");
+    EXPECT_EQ(readAll(dir.filePath("out.dat")).toStdString(), codeplugText(expected));
+    EXPECT_EQ(readAll(dir.filePath("out.dat.bak")), "old contents");
+
+    // Records that do not make a whole EEPROM are refused before anything runs.
+    std::string broken = codeplugText(eeprom);
+    broken[broken.find("S113") + 40] ^= 1;  // a checksum digit of the first record
+    writeAll(dir.filePath("broken.dat"), broken);
+    std::string shortFile = codeplugText(eeprom);
+    shortFile.erase(shortFile.find("S1130010"), 44);
+    writeAll(dir.filePath("short.dat"), shortFile);
+    const struct {
+        const char* file;
+        const char* reason;
+    } refused[] = {{"broken.dat", "line 2: the record's checksum is wrong"},
+                   {"short.dat", "no record gives the byte at 0x010"}};
+    for (const auto& c : refused) {
+        const auto r = runCli({"simulate", "--eeprom", c.file}, dir.path());
+        EXPECT_EQ(r.exitCode, 1) << c.file;
+        EXPECT_TRUE(r.out.empty()) << c.file;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+// --- the byte trace -----------------------------------------------------------
+
+TEST(TracePort, LogsEveryEventWithItsTime) {
+    FakeClock clock(7000);
+    sim::VirtualPager pager;
+    sim::VirtualPagerPort device(pager, clock);
+    std::ostringstream log;
+    TracePort port(device, clock, log);
+
+    EXPECT_FALSE(port.close());
+    device.failOpens(OpenError::Busy);
+    EXPECT_FALSE(port.open("/dev/ttyUSB0", kPagerLine).ok());
+    device.failOpens(OpenError::None);
+    EXPECT_TRUE(port.open("/dev/ttyUSB0", kPagerLine).ok());
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(port.purge());
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(port.readByte(byte));  // nothing asked, nothing comes: the full byte wait
+    for (char c : std::string("SUjV")) {
+        clock.sleepMs(25);
+        EXPECT_TRUE(port.writeByte(static_cast<std::uint8_t>(c)));
+    }
+    ASSERT_TRUE(port.readByte(byte));
+    EXPECT_EQ(byte, 0x11);  // the length of "QM417-FVRZ 010204"
+    ASSERT_TRUE(port.readByte(byte));
+    EXPECT_EQ(byte, 'Q');
+    EXPECT_TRUE(port.close());
+
+    EXPECT_EQ(log.str(),
+              "   0.000 close: nothing was open\n"
+              "   0.000 open /dev/ttyUSB0 1200 8N1: failed, the device is busy\n"
+              "   0.000 open /dev/ttyUSB0 1200 8N1: ok\n"
+              "   0.000 purge\n"
+              "   5.200 < nothing received\n"
+              "   5.225 > 53  S\n"
+              "   5.250 > 55  U\n"
+              "   5.275 > 6A  j\n"
+              "   5.300 > 56  V\n"
+              "   5.300 < 11\n"
+              "   5.300 < 51  Q\n"
+              "   5.300 close\n");
+    EXPECT_TRUE(port.good());
+
+    EXPECT_EQ(TracePort::lineText({9600, Parity::Even, 7, StopBits::Two}), "9600 7E2");
+    EXPECT_EQ(TracePort::lineText({1200, Parity::Odd, 8, StopBits::OneAndHalf}), "1200 8O1.5");
+}
+
+TEST(TracePort, ALogThatCannotBeWrittenNeverDisturbsTheLink) {
+    FakeClock clock;
+    sim::VirtualPager pager;
+    sim::VirtualPagerPort device(pager, clock);
+    std::ostringstream log;
+    log.setstate(std::ios::badbit);
+    TracePort port(device, clock, log);
+    EXPECT_TRUE(port.open("/dev/ttyUSB0", kPagerLine).ok());
+    for (char c : std::string("SUjV"))
+        EXPECT_TRUE(port.writeByte(static_cast<std::uint8_t>(c)));
+    std::uint8_t byte = 0;
+    EXPECT_TRUE(port.readByte(byte));
+    EXPECT_EQ(byte, 0x11);
+    EXPECT_FALSE(port.good());
+}
+
+}  // namespace
+}  // namespace halvernp
