@@ -17,7 +17,6 @@
 #include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "cli/link_commands.h"
 #include "codeplug/address_rules.h"
 #include "codeplug/dataprocess.h"
 #include "link/clock.h"

@@ -8,7 +8,6 @@
 #include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "cli/link_commands.h"
 #include "codeplug/address_rules.h"
 #include "codeplug/battery.h"
 #include "codeplug/controls.h"

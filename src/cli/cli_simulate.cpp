@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/cli_io.h"
-#include "cli/link_commands.h"
+#include "cli/commands.h"
 #include "codeplug/image.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"

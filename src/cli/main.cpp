@@ -3,7 +3,6 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "cli/link_commands.h"
 
 namespace {
 
