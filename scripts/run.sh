@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds halvernp and starts it. With the desktop window built, the window
 # starts attached to the virtual pager; until then the command-line tool shows
-# its work on the start-up codeplug.
+# its work: a virtual pager on a pseudo-terminal, Read Pager from it, and the
+# two option pages of what was read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,8 +11,18 @@ cmake --build build -j "$(nproc)"
 if [ -x build/halvernp ]; then
     exec build/halvernp --simulated "$@"
 fi
-out=$(mktemp -d)
-build/halvernp-cli save -o "$out/startup.dat"
-echo "Start-up codeplug written to $out/startup.dat:"
-if command -v srec_info >/dev/null; then srec_info "$out/startup.dat" 2>/dev/null || true; fi
-if build/halvernp-cli help 2>&1 | grep -q ' show '; then build/halvernp-cli show "$out/startup.dat"; fi
+
+cli=build/halvernp-cli
+work=$(mktemp -d)
+"$cli" simulate --serial QKAPABA123 >"$work/sim.out" 2>"$work/sim.err" &
+sim=$!
+trap 'kill -TERM $sim 2>/dev/null || true; wait $sim 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    [ -s "$work/sim.out" ] && break
+    sleep 0.1
+done
+port=$(head -n 1 "$work/sim.out")
+echo "Virtual pager on $port; reading it at 1200 baud..."
+"$cli" read --port "$port" -o "$work/pager.dat"
+echo "Codeplug saved to $work/pager.dat"
+"$cli" show "$work/pager.dat"

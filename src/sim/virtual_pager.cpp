@@ -308,8 +308,10 @@ void VirtualPager::answerRead(double nowMs, std::vector<TimedByte>& out) {
     if (address + count > CodeplugImage::kSize || fault.fault == Fault::Nak) {
         reply = {kNak};
     } else {
+        reply.reserve(count + 3);
         reply.push_back(kAck);
-        reply.insert(reply.end(), eeprom_.data() + address, eeprom_.data() + address + count);
+        for (std::size_t i = 0; i < count; ++i)
+            reply.push_back(eeprom_[address + i]);
         const std::uint16_t sum = sum16(eeprom_.data() + address, count);
         reply.push_back(static_cast<std::uint8_t>(sum >> 8));
         reply.push_back(static_cast<std::uint8_t>(sum));
