@@ -44,6 +44,7 @@ TEST(ProgramPager, ReadThenProgramThenReadBackChangesExactlyWhatIsWritten) {
     programPager(*f.link);
     ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
     EXPECT_EQ(f.io.messages[0].caption, "Information");
+    EXPECT_EQ(f.io.messages[0].icon, Icon::None);
 
     const CodeplugImage& after = f.pager->eeprom();
     const CodeplugImage& img = f.dp.working;
@@ -239,6 +240,10 @@ TEST(ProgramPager, EveryRefusalHasItsMessage) {
         f.io.script = {Answer::Cancel};
         programPager(*f.link);
         EXPECT_EQ(f.io.texts(), c.messages);
+        // Only the "Error" boxes carry an icon; the "Warning" boxes have none.
+        for (const Message& m : f.io.messages) {
+            EXPECT_EQ(m.icon, m.caption == "Error" ? Icon::Error : Icon::None) << m.text;
+        }
         const auto& x = f.pager->exchanges();
         const bool wrote = std::any_of(x.begin(), x.end(),
                                        [](const auto& r) { return r.command == Command::Write; });

@@ -33,6 +33,7 @@ TEST(ReadPager, ReadsVerifiesAndShowsTheCodeplug) {
 
     ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
     EXPECT_EQ(f.io.messages[0].caption, "Information");
+    EXPECT_EQ(f.io.messages[0].icon, Icon::None);
     const CodeplugImage& pager = f.pager->eeprom();
     for (std::size_t i = 0; i < 0x1FF; ++i)
         ASSERT_EQ(f.dp.working[i], pager[i]) << std::hex << i;
@@ -170,6 +171,8 @@ TEST(ReadPager, EveryRefusalHasItsMessageAndLeavesTheImageAlone) {
         ASSERT_EQ(f.io.messages.size(), 1u);
         EXPECT_EQ(f.io.messages[0].text, c.message);
         EXPECT_EQ(f.io.messages[0].caption, c.caption);
+        // Only the "Error" boxes carry an icon; the "Warning" boxes have none.
+        EXPECT_EQ(f.io.messages[0].icon, c.caption == "Error" ? Icon::Error : Icon::None);
         EXPECT_EQ(f.dp.working, before);
         EXPECT_FALSE(f.dp.status.saveAndProgramAvailable());
         EXPECT_EQ(f.dp.controls.text("lblCodeplug_Version"), "R010210");
