@@ -61,9 +61,11 @@ class AlertRules : public ::testing::Test {
     }
 
     // Types each case into its field and commits it: the rule's verdict, the
-    // text left in the field, the bytes stored and a plain message or none.
+    // text left in the field, the bytes stored and its message (a plain one
+    // unless a caption and icon are given) or none.
     template <typename Case>
-    void runCases(const std::vector<Case>& cases, bool (*commit)(DataProcess&, int)) {
+    void runCases(const std::vector<Case>& cases, bool (*commit)(DataProcess&, int),
+                  const std::string& caption = "", Icon icon = Icon::None) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
             io.clear();
@@ -79,7 +81,8 @@ class AlertRules : public ::testing::Test {
             expectMessages(c.message ? std::vector<std::string>{c.message}
                                      : std::vector<std::string>{});
             if (c.message) {
-                EXPECT_EQ(io.messages[0].caption, "");  // a plain message
+                EXPECT_EQ(io.messages[0].caption, caption);
+                EXPECT_EQ(io.messages[0].icon, icon);
                 EXPECT_EQ(io.messages[0].buttons, Buttons::Ok);
             }
         }
@@ -190,26 +193,9 @@ TEST_F(AlertRules, CadenceFieldStoresTheStepsOrResetsAShortPattern) {
          nullptr,
          2},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
-        io.clear();
-        dp.currentSet = c.currentSet;
-        // A byte unlike the default 0x55 so that a reset shows in the image.
-        for (const auto& entry : c.stored)
-            dp.working[entry.first] = 0x33;
-        const CodeplugImage before = dp.working;
-        dp.controls.setText(c.field, c.typed);
-        EXPECT_EQ(commitCadenceField(dp, c.alert), c.accepted);
-        EXPECT_EQ(dp.controls.text(c.field), c.shown);
-        expectImage(before, c.stored);
-        expectMessages(c.message ? std::vector<std::string>{c.message}
-                                 : std::vector<std::string>{});
-        if (c.message) {
-            EXPECT_EQ(io.messages[0].caption, "Wrong cadence pattern");
-            EXPECT_EQ(io.messages[0].icon, Icon::Error);
-            EXPECT_EQ(io.messages[0].buttons, Buttons::Ok);
-        }
-    }
+    // A byte unlike the default 0x55 stands in every stored place, so that a
+    // reset shows in the image.
+    runCases(cases, commitCadenceField, "Wrong cadence pattern", Icon::Error);
 }
 
 TEST_F(AlertRules, RulesIgnoreAlertsWithoutSuchAField) {
