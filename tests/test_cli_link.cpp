@@ -25,18 +25,9 @@ namespace halvernp {
 namespace {
 
 namespace fm = fieldmap;
+using test::readAll;
 using test::runCli;
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const std::string& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.data(), static_cast<qint64>(text.size()));
-}
+using test::writeAll;
 
 // The working image after loading a codeplug file with every check of Load
 // Codeplug; empty messages when it loaded.

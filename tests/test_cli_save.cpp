@@ -13,18 +13,9 @@
 namespace halvernp {
 namespace {
 
+using test::readAll;
 using test::runCli;
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const std::string& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.data(), static_cast<qint64>(text.size()));
-}
+using test::writeAll;
 
 TEST(CliSave, StartUpCodeplugAndARoundTripThroughAFile) {
     QTemporaryDir dir;

@@ -18,12 +18,7 @@ namespace halvernp {
 namespace {
 
 using test::runCli;
-
-void writeAll(const QString& path, const std::string& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.data(), static_cast<qint64>(text.size()));
-}
+using test::writeAll;
 
 // The bytes of a saved codeplug file, as Load Codeplug parses them.
 std::optional<CodeplugImage> imageOf(const QString& path) {
