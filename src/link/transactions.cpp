@@ -100,6 +100,22 @@ bool versionAllowed(IOProcess& io, const char* laterText) {
     return false;
 }
 
+// How both transactions begin: a freshly opened port, the pager identified,
+// its version stamp read and a pager stamped by a later program refused.
+// False when the transaction ends here (its message has been shown).
+bool openAndIdentify(IOProcess& io, const char* failText, const char* laterText,
+                     const std::function<bool()>& afterIdentified) {
+    io.reopenPort();
+    const auto stamp = identifyAndReadStamp(io, afterIdentified);
+    if (!stamp)
+        return false;
+    if (*stamp != linkresult::kOk) {
+        errorBox(io.data(), failText);
+        return false;
+    }
+    return versionAllowed(io, laterText);
+}
+
 struct Fat {
     std::array<std::uint8_t, fm::kFatSize> bytes{};
     std::size_t start = 0;
@@ -142,16 +158,7 @@ bool imageChecksumOk(const std::uint8_t* bytes, std::size_t covered) {
 
 void readPager(IOProcess& io) {
     DataProcess& dp = io.data();
-    io.reopenPort();
-
-    const auto stamp = identifyAndReadStamp(io, {});
-    if (!stamp)
-        return;
-    if (*stamp != linkresult::kOk) {
-        errorBox(dp, kReadingFail);
-        return;
-    }
-    if (!versionAllowed(io, kLaterVersionRead))
+    if (!openAndIdentify(io, kReadingFail, kLaterVersionRead, {}))
         return;
 
     // Pager ID: a byte and its one's complement; 0xF0 is a FLEX pager.
@@ -303,21 +310,14 @@ void programPager(IOProcess& io) {
         dp.message(kSerialNumberError);
         return;
     }
-    io.reopenPort();
-    const auto stamp = identifyAndReadStamp(io, [&] {
+    const auto ledFlashQuestion = [&] {
         if (dp.firmwareVersion >= firmware::kLedFlashStayOn ||
             !img.bit(fm::kOptionFlags, fm::kOptionLedFlashForever))
             return true;
         return dp.io.show(Message{kLedFlashQuestion, "Warning", Icon::Warning, Buttons::YesNo,
                                   Answer::Yes}) == Answer::Yes;
-    });
-    if (!stamp)
-        return;
-    if (*stamp != linkresult::kOk) {
-        errorBox(dp, kProgrammingFail);
-        return;
-    }
-    if (!versionAllowed(io, kLaterVersionProgram))
+    };
+    if (!openAndIdentify(io, kProgrammingFail, kLaterVersionProgram, ledFlashQuestion))
         return;
 
     // Prepare the image.
