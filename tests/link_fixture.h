@@ -56,15 +56,7 @@ template <typename Edit>
 CodeplugImage pagerEeprom(Edit edit) {
     CodeplugImage image = sim::VirtualPager::defaultEeprom();
     edit(image);
-    namespace fm = fieldmap;
-    image.setBe16(fm::kBlockAChecksum,
-                  imageChecksum16(image, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
-    image.setBe16(fm::kBlockBChecksum,
-                  imageChecksum16(image, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
-    const std::size_t start = image.be16(fm::kFatStart);
-    const std::size_t length = image.be16(fm::kFatLength);
-    if (length >= 3 && start + length <= CodeplugImage::kSize)
-        image.setBe16(start + length - 2, imageChecksum16(image, start, length - 2));
+    sim::VirtualPager::makeChecksumsValid(image);
     return image;
 }
 

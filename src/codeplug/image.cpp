@@ -28,6 +28,14 @@ std::uint16_t imageChecksum16(const CodeplugImage& image, std::size_t first, std
     return static_cast<std::uint16_t>(~sum & 0xFFFF);
 }
 
+std::optional<PatchBlock> patchBlockOf(const CodeplugImage& image) {
+    const std::size_t start = image.be16(fieldmap::kFatStart);
+    const std::size_t length = image.be16(fieldmap::kFatLength);
+    if (length < 3 || start + length > CodeplugImage::kSize)
+        return std::nullopt;
+    return PatchBlock{start, length};
+}
+
 std::uint8_t fatChecksum(const CodeplugImage& image) {
     unsigned sum = 0;
     for (std::size_t i = fieldmap::kFat; i < fieldmap::kFatChecksum; ++i)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,15 @@ class CodeplugImage {
 // One's complement of the low 16 bits of the plain sum of count bytes from
 // first. Bytes beyond the image count as absent (the sum stops at the end).
 std::uint16_t imageChecksum16(const CodeplugImage& image, std::size_t first, std::size_t count);
+
+// The patch block the FAT (0x205-0x208) names: its start and its length
+// including the checksum. Nothing when the block does not lie inside the
+// image or is too short to hold its patch level and checksum.
+struct PatchBlock {
+    std::size_t start;
+    std::size_t length;
+};
+std::optional<PatchBlock> patchBlockOf(const CodeplugImage& image);
 
 // One's complement of the low 8 bits of the sum of the six FAT bytes
 // 0x205-0x20A.

@@ -15,21 +15,6 @@ namespace fm = fieldmap;
 
 namespace {
 
-struct PatchBlock {
-    std::size_t start;
-    std::size_t length;
-};
-
-// The patch block the FAT names, or nothing when it does not lie inside the
-// image or is too short to hold its level and checksum.
-std::optional<PatchBlock> patchBlockOf(const CodeplugImage& image) {
-    const std::size_t start = image.be16(fm::kFatStart);
-    const std::size_t length = image.be16(fm::kFatLength);
-    if (length < 3 || start + length > CodeplugImage::kSize)
-        return std::nullopt;
-    return PatchBlock{start, length};
-}
-
 bool patchBlockChecksumOk(const CodeplugImage& image, PatchBlock block) {
     const std::uint16_t sum = imageChecksum16(image, block.start, block.length - 2);
     return image.be16(block.start + block.length - 2) == sum;

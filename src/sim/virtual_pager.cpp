@@ -43,25 +43,6 @@ std::uint16_t sum16(const std::uint8_t* bytes, std::size_t count) {
     return sum;
 }
 
-// The patch block named by the FAT, if it lies inside the EEPROM.
-std::optional<std::pair<std::size_t, std::size_t>> patchBlock(const CodeplugImage& image) {
-    const std::size_t start = image.be16(fm::kFatStart);
-    const std::size_t length = image.be16(fm::kFatLength);
-    if (length < 3 || start + length > CodeplugImage::kSize)
-        return std::nullopt;
-    return std::make_pair(start, length);
-}
-
-void makeChecksumsValid(CodeplugImage& image) {
-    image.setBe16(fm::kBlockAChecksum,
-                  imageChecksum16(image, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
-    image.setBe16(fm::kBlockBChecksum,
-                  imageChecksum16(image, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
-    if (const auto patch = patchBlock(image))
-        image.setBe16(patch->first + patch->second - 2,
-                      imageChecksum16(image, patch->first, patch->second - 2));
-}
-
 // A pager that has never been programmed: no marker, no ID, no stamp, no
 // patch catalogue.
 void makeFresh(CodeplugImage& image) {
@@ -80,6 +61,16 @@ void putText(CodeplugImage& image, std::size_t offset, std::size_t size, const s
 }
 
 }  // namespace
+
+void VirtualPager::makeChecksumsValid(CodeplugImage& image) {
+    image.setBe16(fm::kBlockAChecksum,
+                  imageChecksum16(image, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
+    image.setBe16(fm::kBlockBChecksum,
+                  imageChecksum16(image, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
+    if (const auto patch = patchBlockOf(image))
+        image.setBe16(patch->start + patch->length - 2,
+                      imageChecksum16(image, patch->start, patch->length - 2));
+}
 
 std::string VirtualPager::identificationFor(std::uint32_t firmwareVersion) {
     char digits[16];
@@ -115,8 +106,8 @@ VirtualPager::VirtualPager(PagerSetup setup) : setup_(std::move(setup)) {
     if (setup_.versionStamp)
         putText(eeprom_, fm::kVersionText, fm::kVersionTextLength, *setup_.versionStamp);
     if (setup_.patchLevel) {
-        if (const auto patch = patchBlock(eeprom_))
-            eeprom_[patch->first + patch->second - 3] = *setup_.patchLevel;
+        if (const auto patch = patchBlockOf(eeprom_))
+            eeprom_[patch->start + patch->length - 3] = *setup_.patchLevel;
     }
     if (!given)
         makeChecksumsValid(eeprom_);

@@ -156,6 +156,8 @@ class VirtualPager {
     // The program's default image as a pager holds it: valid checksums and
     // the version stamp "010204".
     static CodeplugImage defaultEeprom();
+    // Recomputes the checksums of blocks A and B and of the patch block.
+    static void makeChecksumsValid(CodeplugImage& image);
 
   private:
     void dropFrame();
