@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "codeplug/outcome.h"
+
 namespace halvernp {
 
 class CodeplugImage;
@@ -28,6 +30,23 @@ inline constexpr const char* kNoSignature = "The file does not have data, Please
 inline constexpr const char* kFileFat = "The file Data Error, Please Update file.";
 inline constexpr const char* kFilePatch = "The file data Error, Please Update File";
 }  // namespace filemsg
+
+// Why a codeplug file was not loaded.
+enum class LoadReason {
+    None,
+    PendingEdit,     // the edit being committed stopped the command
+    Unreadable,      // the file could not be read, or is too large to be a codeplug
+    MissingRecord,   // the text stops before all 128 data records
+    RecordChecksum,
+    PagerId,
+    FlexPager,
+    LaterVersion,
+    BadBandByte,
+    NoSignature,
+    Fat,
+    Patch,
+};
+using LoadResult = Result<LoadReason>;
 
 // The message for a file whose text stops before record `record` (1-based) of
 // 128 is complete, or that holds no further "S1" for it.

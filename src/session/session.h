@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codeplug/dataprocess.h"
+#include "codeplug/field_editing.h"
+#include "codeplug/outcome.h"
+#include "codeplug/userio.h"
+#include "files/codeplug_file.h"
+#include "link/byteport.h"
+#include "link/clock.h"
+#include "link/port_names.h"
+#include "link/transactions.h"
+
+namespace halvernp {
+
+class IOProcess;
+
+// Why a save did not happen.
+enum class SaveReason {
+    None,
+    PendingEdit,   // the field being edited held a value its rule would not let pass
+    Exists,        // the file exists and the caller does not replace files
+    Declined,      // the technician answered No to the overwrite question
+    ImageCheck,    // the working image's FAT or patch block is bad
+    BackupFailed,  // the old file could not be kept as ".bak"; nothing was replaced
+    WriteFailed,   // the file could not be written; the old file is intact
+};
+using SaveResult = Result<SaveReason>;
+
+// What an existing file is worth to a save.
+enum class OverwritePolicy {
+    Ask,      // the window: the overwrite question through UserIO
+    Refuse,   // the command line without --force: "... already exists."
+    Replace,  // replace it without asking
+};
+
+// One working codeplug and everything around it, as the main window holds it:
+// the DataProcess with the values kept beside the image, the field handlers,
+// the link to the pager on the chosen port, and the commands. Both the window
+// and the command line drive it; neither holds session, file or transaction
+// logic of its own.
+//
+// Creating it does what creating and first showing the window does: the
+// working image from the default image, the synthesizer configuration, the
+// version stamp, and the address page filled from the image with the focus
+// in its first field.
+class Session {
+  public:
+    explicit Session(UserIO& io);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    DataProcess& data() { return dp_; }
+    const DataProcess& data() const { return dp_; }
+    FieldEditing& editing() { return editing_; }
+    UserIO& io() { return dp_.io; }
+
+    // Load Codeplug: commits the pending edit, then reads the file and takes
+    // its codeplug in with every check. On failure the message was shown and
+    // nothing changed.
+    LoadResult loadFile(const std::string& path);
+
+    // Save Codeplug: commits the pending edit, stamps and prepares the image,
+    // and writes path through a temporary file. An existing file is handled by
+    // the policy; before it is replaced it is kept as path + ".bak".
+    SaveResult saveFile(const std::string& path, OverwritePolicy policy);
+
+    // The name a save dialog's answer is saved under: ".dat" is added unless
+    // the name already ends in it (any letter case).
+    static std::string withDatExtension(const std::string& path);
+
+    // The link: the port the transactions use, replaced at every port change.
+    // The port and clock must outlive the link (until detachPort or the next
+    // attachPort).
+    void attachPort(const PortChoice& port, BytePort& bytes, Clock& clock);
+    // Closes the port and drops the link.
+    void detachPort();
+    bool hasPort() const { return link_ != nullptr; }
+    IOProcess* link() { return link_.get(); }
+
+    // Read Pager and Program Pager as the tool bar runs them: the pending
+    // edit is committed first (an edit whose rule stops the command ends it
+    // with Refused, reason PendingEdit), then the transaction runs on the
+    // attached port. Without a port they fail with NoPort.
+    TransactionResult readPager();
+    TransactionResult programPager();
+
+  private:
+    DataProcess dp_;
+    FieldEditing editing_;
+    std::unique_ptr<IOProcess> link_;
+};
+
+}  // namespace halvernp
