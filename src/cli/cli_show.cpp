@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "codeplug/address_rules.h"
@@ -94,13 +93,6 @@ std::vector<Section> buildListing() {
     standard.lines.push_back({"", {{"edtBEEPFrequency", ""}}});
 
     return {address, standard};
-}
-
-const ControlSpec* controlSpec(const std::string& name) {
-    for (const ControlSpec& entry : controlTable())
-        if (entry.name == name)
-            return &entry;
-    return nullptr;
 }
 
 // What the window shows beside a control: the label named for it, a check
@@ -198,17 +190,24 @@ int runShow(const QStringList& args) {
     if (files.size() > 1)
         return usageError("unexpected argument " + files.at(1), kUsage);
 
-    Session session;
+    CliSession cli;
     std::optional<std::string> from;
     if (!files.isEmpty())
         from = files.first().toStdString();
-    if (!session.open(from))
+    if (!cli.open(from))
         return kExitFailure;
+    if (!from) {
+        // The start-up codeplug's standard page is filled when it is first
+        // shown; the listing looks at both pages as a technician would.
+        cli.session.editing().showPage(OptionPage::Standard);
+        cli.session.editing().showPage(OptionPage::Address);
+    }
+    const ControlModel& controls = cli.session.data().controls;
 
-    const std::string out = parser.isSet("json") ? QJsonDocument(pagesJson(session.dp.controls))
-                                                       .toJson(QJsonDocument::Indented)
-                                                       .toStdString()
-                                                 : listing(session.dp.controls);
+    const std::string out =
+        parser.isSet("json")
+            ? QJsonDocument(pagesJson(controls)).toJson(QJsonDocument::Indented).toStdString()
+            : listing(controls);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     return kExitOk;

@@ -10,6 +10,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
 #include "codeplug/synth.h"
+#include "codeplug/text.h"
 
 namespace halvernp {
 
@@ -143,7 +144,7 @@ void fillAddressPage(DataProcess& dp) {
             break;
         serial.push_back(static_cast<char>(ch));
     }
-    c.setText("edtSerialNumber", serial);
+    c.setText("edtSerialNumber", imageTextToDisplay(serial));
 
     // 3-5. Synthesizer words and the frequency they give.
     const std::uint32_t rWord = img.be24(fm::kRWord);

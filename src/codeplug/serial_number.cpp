@@ -56,11 +56,11 @@ const char* formatError(const std::string& text) {
 }  // namespace
 
 void checkSerialNumber(DataProcess& dp) {
-    std::string text = dp.controls.text(kField);
+    std::string text = displayTextToImage(dp.controls.text(kField));
     for (char& c : text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    dp.controls.setText(kField, text);
+    dp.controls.setText(kField, imageTextToDisplay(text));
 
     if (text.size() != fm::kSerialNumberLength) {
         dp.message(kLengthMessage);
