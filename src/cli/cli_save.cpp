@@ -17,7 +17,7 @@ bool loadFile(DataProcess& dp, const std::string& path) {
         dp.message("Cannot read the codeplug file \"" + path + "\":\n" + error);
         return false;
     }
-    return loadCodeplugFile(dp, *text);
+    return loadCodeplugFile(dp, *text).ok();
 }
 
 bool saveFile(DataProcess& dp, const std::string& path, bool overwrite) {

@@ -18,6 +18,7 @@ struct Result {
     Reason reason{};
 
     bool ok() const { return outcome == Outcome::Succeeded; }
+    explicit operator bool() const { return ok(); }
     static Result success() { return {}; }
     static Result refused(Reason r) { return {Outcome::Refused, r}; }
     static Result failed(Reason r) { return {Outcome::Failed, r}; }

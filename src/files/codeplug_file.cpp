@@ -111,7 +111,7 @@ std::optional<std::string> formatCodeplugFile(DataProcess& dp) {
     return text;
 }
 
-bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
+LoadResult loadCodeplugFile(DataProcess& dp, std::string_view text) {
     CodeplugImage& file = dp.fileImage;
 
     // 1. 128 data records, each found by the next "S1" in what remains.
@@ -120,11 +120,11 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
         const std::size_t p = text.find("S1", pos);
         if (p == std::string_view::npos) {
             dp.message(missingRecordMessage(k + 1, false));
-            return false;
+            return LoadResult::refused(LoadReason::None);
         }
         if (p + 41 >= text.size()) {
             dp.message(missingRecordMessage(k + 1, true));
-            return false;
+            return LoadResult::refused(LoadReason::None);
         }
         std::uint8_t* row = file.data() + k * 16;
         for (std::size_t i = 0; i < 16; ++i)
@@ -133,7 +133,7 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
         appendHex(expected, recordChecksum(k, row));
         if (text.substr(p + 40, 2) != expected) {
             dp.message(filemsg::kRecordChecksum);
-            return false;
+            return LoadResult::refused(LoadReason::None);
         }
         pos = p + 42;
     }
@@ -141,11 +141,11 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
     // 2. Pager ID.
     if (file[fm::kPagerId] != static_cast<std::uint8_t>(~file[fm::kPagerIdComplement])) {
         dp.message(filemsg::kPagerId);
-        return false;
+        return LoadResult::refused(LoadReason::None);
     }
     if (file[fm::kPagerId] == fm::kFlexPagerId) {
         dp.message(filemsg::kFlex);
-        return false;
+        return LoadResult::refused(LoadReason::None);
     }
 
     // 3. Version gate.
@@ -155,32 +155,32 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
     if (static_cast<int>(kProgramVersion) < digitsValue(version)) {
         dp.io.show(
             Message{filemsg::kLaterVersion, "Warning", Icon::Warning, Buttons::Ok, Answer::Ok});
-        return false;
+        return LoadResult::refused(LoadReason::None);
     }
 
     // 4. Band.
     const std::uint8_t band = file[fm::kBandByte];
     if (!isBandByteValid(dp.io, band, BandSource::File))
-        return false;
+        return LoadResult::refused(LoadReason::None);
 
     // 5. Signature.
     if (file.text(fm::kSignature, 5) != "PATCH") {
         dp.message(filemsg::kNoSignature);
-        return false;
+        return LoadResult::refused(LoadReason::None);
     }
 
     // 6. FAT, and a patch block that lies inside the image.
     const auto block = patchBlockOf(file);
     if (file[fm::kFatChecksum] != fatChecksum(file) || !block) {
         dp.message(filemsg::kFileFat);
-        return false;
+        return LoadResult::refused(LoadReason::None);
     }
 
     // 7. Patch block.
     if (!patchBlockChecksumOk(file, *block)) {
         dp.message(filemsg::kFilePatch);
         dp.status.setProgress(0);
-        return false;
+        return LoadResult::refused(LoadReason::None);
     }
     dp.lastSeenPatchLevel = file[block->start + block->length - 3];
 
@@ -200,7 +200,7 @@ bool loadCodeplugFile(DataProcess& dp, std::string_view text) {
     dp.working.setText(fm::kVersionText, version);
     dp.versionTextOfRecord = version;
     dp.status.showCodeplugVersion(version);
-    return true;
+    return LoadResult::success();
 }
 
 }  // namespace halvernp

@@ -67,7 +67,7 @@ std::optional<std::string> formatCodeplugFile(DataProcess& dp);
 // Parses and checks S-record text whose line ends are "\r\n"; on success the
 // working image, the values beside it and both pages hold the file's codeplug.
 // On failure a message was shown and the working image is unchanged.
-bool loadCodeplugFile(DataProcess& dp, std::string_view text);
+LoadResult loadCodeplugFile(DataProcess& dp, std::string_view text);
 
 // The two hex digits of one S1 record's checksum for record k and its data.
 std::uint8_t recordChecksum(std::size_t k, const std::uint8_t* data);

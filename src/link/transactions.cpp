@@ -156,65 +156,65 @@ bool imageChecksumOk(const std::uint8_t* bytes, std::size_t covered) {
 
 }  // namespace
 
-void readPager(IOProcess& io) {
+TransactionResult readPager(IOProcess& io) {
     DataProcess& dp = io.data();
     if (!openAndIdentify(io, kReadingFail, kLaterVersionRead, {}))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
 
     // Pager ID: a byte and its one's complement; 0xF0 is a FLEX pager.
     io.pause(kStepPauseMs);
     if (!readArea(io, fm::kPagerId, 2, ProgressMode::Off, kReadingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     if (io.rxBuffer[0] != static_cast<std::uint8_t>(~io.rxBuffer[1])) {
         dp.message(kPagerIdError);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
     if (io.rxBuffer[0] == fm::kFlexPagerId) {
         dp.message(kFlexPager);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
 
     io.pause(kStepPauseMs);
     if (!readArea(io, fm::kInitMarker, 1, ProgressMode::Off, kReadingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     if (io.rxBuffer[0] != 0x00) {
         dp.message(kNotInitialised);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
 
     io.pause(kStepPauseMs);
     if (!readArea(io, fm::kBandByte, 1, ProgressMode::Off, kReadingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     const std::uint8_t band = io.rxBuffer[0];
     if (!isBandByteValid(dp.io, band, BandSource::Pager))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
 
     io.pause(kStepPauseMs);
     if (!readArea(io, fm::kSignature, 5, ProgressMode::Off, kReadingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     if (!std::equal(io.rxBuffer.begin(), io.rxBuffer.begin() + 5, "PATCH")) {
         dp.message(kEepromEmpty);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
 
     io.pause(kStepPauseMs);
     if (!readArea(io, fm::kFat, fm::kFatSize, ProgressMode::Off, kReadingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     const Fat fat = fatFrom(io.rxBuffer.data());
     // A patch block that cannot lie inside the EEPROM, or too short to hold
     // its level and checksum, is bad FAT data just as a wrong checksum is.
     if (!fatChecksumOk(io.rxBuffer.data()) || fat.length < 3 ||
         fat.start + fat.length > CodeplugImage::kSize) {
         dp.message(kFatError);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
     std::uint8_t level = 0;
     if (!readPatchLevel(io, fat, kReadingFail, level))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     dp.lastSeenPatchLevel = level;
     if (!patchLevelAllowed(dp.firmwareVersion, level)) {
         warningBox(dp, kLaterPatchRead);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
     io.progressTotal = static_cast<double>(fat.length + 511);
 
@@ -222,38 +222,38 @@ void readPager(IOProcess& io) {
     io.pause(kStepPauseMs);
     io.purgePort();
     if (!readArea(io, fm::kBlockAFirst, 256, ProgressMode::BlockA, kReadingFail, true))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     if (!imageChecksumOk(io.rxBuffer.data(), 0x0FE)) {
         dp.message(kBlockChecksum);
         dp.status.setProgress(0);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
     std::copy_n(io.rxBuffer.begin(), 256, received.begin());
 
     io.purgePort();
     if (!readArea(io, fm::kBlockBFirst, 255, ProgressMode::BlockB, kReadingFail, true))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     if (!imageChecksumOk(io.rxBuffer.data(), 0x0FD)) {
         dp.message(kBlockChecksum);
         dp.status.setProgress(0);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
     std::copy_n(io.rxBuffer.begin(), 255, received.begin() + 0x100);
     if (!isSerialNumberValid(std::span<const std::uint8_t>(received.data() + fm::kSerialNumber,
                                                            fm::kSerialNumberLength))) {
         dp.message(kSerialNumberError);
         dp.status.setProgress(0);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
 
     io.pause(kStepPauseMs);
     if (!readArea(io, static_cast<std::uint16_t>(fat.start), fat.length, ProgressMode::PatchBlock,
                   kReadingFail, true))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     if (!imageChecksumOk(io.rxBuffer.data(), fat.length - 2)) {
         dp.message(kBlockChecksum);
         dp.status.setProgress(0);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
 
     // Everything read is sound.
@@ -285,6 +285,7 @@ void readPager(IOProcess& io) {
     dp.status.enableSaveAndProgram();
     decodePages(dp);
     dp.status.setProgress(0);
+    return TransactionResult::success();
 }
 
 bool resetPager(IOProcess& io) {
@@ -302,13 +303,13 @@ bool resetPager(IOProcess& io) {
     return true;
 }
 
-void programPager(IOProcess& io) {
+TransactionResult programPager(IOProcess& io) {
     DataProcess& dp = io.data();
     CodeplugImage& img = dp.working;
 
     if (!isSerialNumberValid(img)) {
         dp.message(kSerialNumberError);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
     const auto ledFlashQuestion = [&] {
         if (dp.firmwareVersion >= firmware::kLedFlashStayOn ||
@@ -318,7 +319,7 @@ void programPager(IOProcess& io) {
                                   Answer::Yes}) == Answer::Yes;
     };
     if (!openAndIdentify(io, kProgrammingFail, kLaterVersionProgram, ledFlashQuestion))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
 
     // Prepare the image.
     img.setBits(fm::kCodeCThirdByte, fm::kCodeCThirdByteSaveBit, true);
@@ -330,12 +331,12 @@ void programPager(IOProcess& io) {
 
     // Pager ID: an invalid pair is mended after the image is written.
     if (!readArea(io, fm::kPagerId, 2, ProgressMode::Off, kProgrammingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     bool writePagerId = false;
     if (io.rxBuffer[0] == static_cast<std::uint8_t>(~io.rxBuffer[1])) {
         if (io.rxBuffer[0] == fm::kFlexPagerId) {
             dp.message(kFlexPager);
-            return;
+            return TransactionResult::failed(TransactionReason::None);
         }
     } else {
         writePagerId = true;
@@ -343,51 +344,51 @@ void programPager(IOProcess& io) {
 
     io.pause(kStepPauseMs);
     if (!readArea(io, fm::kInitMarker, 1, ProgressMode::Off, kProgrammingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     if (io.rxBuffer[0] == 0x00) {
         // A pager programmed before: its band, patch level and serial number count.
         io.pause(kStepPauseMs);
         if (!readArea(io, fm::kBandByte, 1, ProgressMode::Off, kProgrammingFail))
-            return;
+            return TransactionResult::failed(TransactionReason::None);
         const std::uint8_t band = io.rxBuffer[0];
         const BandMatchResult match = matchPagerBand(dp.bandGroupOfRecord, dp.subBandOfRecord,
                                                      fm::bandGroupOf(band), fm::subBandOf(band));
         if (match.outcome == BandMatch::Refuse)
             dp.message(match.message);
         if (match.outcome != BandMatch::Accept)
-            return;
+            return TransactionResult::failed(TransactionReason::None);
 
         io.pause(kStepPauseMs);
         io.pause(kStepPauseMs);
         if (!readArea(io, fm::kSignature, 12, ProgressMode::Off, kProgrammingFail))
-            return;
+            return TransactionResult::failed(TransactionReason::None);
         if (std::equal(io.rxBuffer.begin(), io.rxBuffer.begin() + 5, "PATCH") &&
             fatChecksumOk(io.rxBuffer.data() + 5)) {
             const Fat fat = fatFrom(io.rxBuffer.data() + 5);
             std::uint8_t level = 0;
             if (!readPatchLevel(io, fat, kProgrammingFail, level))
-                return;
+                return TransactionResult::failed(TransactionReason::None);
             if (!patchLevelAllowed(dp.firmwareVersion, level)) {
                 warningBox(dp, kLaterPatchProgram);
-                return;
+                return TransactionResult::failed(TransactionReason::None);
             }
         }
 
         io.pause(kStepPauseMs);
         if (!readArea(io, fm::kSerialNumber, fm::kSerialNumberLength, ProgressMode::Off,
                       kProgramingFail))
-            return;
+            return TransactionResult::failed(TransactionReason::None);
         adoptPagerSerialNumber(
             dp, std::span<const std::uint8_t>(io.rxBuffer.data(), fm::kSerialNumberLength));
     }
 
     io.pause(kStepPauseMs);
     if (!placePatch(dp))
-        return;  // firmware without patch support: nothing is written
+        return TransactionResult::failed(TransactionReason::None);  // firmware without patch support: nothing is written
     const PatchWritePlan plan = preparePatchWrite(dp);
     if (!plan.ok()) {
         dp.message(plan.error);
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     }
     io.progressTotal = static_cast<double>(plan.progressTotal);
 
@@ -397,11 +398,11 @@ void programPager(IOProcess& io) {
 
     PagerSnapshot snapshot;
     if (!readArea(io, fm::kSynthA, 2, ProgressMode::Off, kProgrammingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     snapshot.synthA = io.rxBuffer[0];
     snapshot.synthB = io.rxBuffer[1];
     if (!readArea(io, fm::kBandByte, 1, ProgressMode::Off, kProgrammingFail))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     snapshot.bandByte = io.rxBuffer[0];
     refitSynthesizer(dp, snapshot);
 
@@ -417,7 +418,7 @@ void programPager(IOProcess& io) {
                 imageChecksum16(img, fm::kBlockAFirst, fm::kBlockALast - fm::kBlockAFirst + 1));
     std::copy_n(img.data(), 256, io.txBuffer.begin());
     if (!writeArea(io, fm::kBlockAFirst, 256, ProgressMode::BlockA))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
 
     io.purgePort();
     dp.status.processPendingMessages();
@@ -425,13 +426,13 @@ void programPager(IOProcess& io) {
                 imageChecksum16(img, fm::kBlockBFirst, fm::kBlockBLast - fm::kBlockBFirst + 1));
     std::copy_n(img.data() + fm::kBlockBFirst, 255, io.txBuffer.begin());
     if (!writeArea(io, fm::kBlockBFirst, 255, ProgressMode::BlockB))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
 
     io.pause(kStepPauseMs);
     dp.status.processPendingMessages();
     std::copy_n(img.data() + fm::kSignature, 12, io.txBuffer.begin());
     if (!writeArea(io, fm::kSignature, 12, ProgressMode::Off))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
 
     io.pause(kStepPauseMs);
     for (std::size_t k = 0; k < plan.chunks.size(); ++k) {
@@ -439,7 +440,7 @@ void programPager(IOProcess& io) {
         std::copy_n(img.data() + chunk.start, chunk.count, io.txBuffer.begin());
         io.chunkBase = kMaxPatchChunk * k;
         if (!writeArea(io, chunk.start, chunk.count, ProgressMode::PatchBlock))
-            return;
+            return TransactionResult::failed(TransactionReason::None);
     }
 
     io.pause(kStepPauseMs);
@@ -448,12 +449,12 @@ void programPager(IOProcess& io) {
         io.txBuffer[0] = 0x0F;
         io.txBuffer[1] = 0xF0;
         if (!writeArea(io, fm::kPagerId, 2, ProgressMode::Off))
-            return;
+            return TransactionResult::failed(TransactionReason::None);
         io.pause(kStepPauseMs);
     }
 
     if (!resetPager(io))
-        return;
+        return TransactionResult::failed(TransactionReason::None);
     io.pause(kStepPauseMs);
     io.pause(kAfterResetPauseMs);
     dp.status.showCodeplugVersion(dp.versionTextOfRecord);
@@ -463,6 +464,7 @@ void programPager(IOProcess& io) {
     if (dp.controls.checked("chkAutoIncrementorDecrement"))
         stepCodesAfterProgramming(dp);
     dp.status.setProgress(0);
+    return TransactionResult::success();
 }
 
 }  // namespace halvernp

@@ -75,13 +75,13 @@ using TransactionResult = Result<TransactionReason>;
 // Read Pager: identifies the pager, refuses pagers it must not read, reads and
 // verifies every area and only then takes the codeplug into the working image
 // and shows it. Every outcome is reported to the technician.
-void readPager(IOProcess& io);
+TransactionResult readPager(IOProcess& io);
 
 // Program Pager: adapts the working image to the connected pager (serial
 // number, patch, LED tick scale, synthesizer words, Out of Range Timer,
 // firmware field, checksums), writes it, resets the pager and steps the
 // addresses when automatic increment or decrement is on.
-void programPager(IOProcess& io);
+TransactionResult programPager(IOProcess& io);
 
 // Sends the reset command up to three times; false (with its message) when
 // the pager never acknowledged it.
