@@ -107,8 +107,7 @@ Answer WindowIO::show(const Message& message) {
     if (onOwnThread())
         return showHere(message);
     Answer answer = closedAnswer(buttonsFor(message.buttons));
-    QMetaObject::invokeMethod(
-        this, [&] { answer = showHere(message); }, Qt::BlockingQueuedConnection);
+    calls_.runAndWait([&] { answer = showHere(message); });
     return answer;
 }
 
@@ -124,8 +123,7 @@ void WindowIO::setMainWindowEnabled(bool enabled) {
         return;
     }
     if (!enabled)
-        QMetaObject::invokeMethod(
-            this, [this] { setMainWindowEnabled(false); }, Qt::QueuedConnection);
+        calls_.post([this] { setMainWindowEnabled(false); });
 }
 
 }  // namespace halvernp

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "codeplug/userio.h"
+#include "ui/cross_thread.h"
 
 class QMessageBox;
 class QWidget;
@@ -53,6 +54,7 @@ class WindowIO : public QObject, public UserIO {
     Answer showHere(const Message& message);
 
     QPointer<QWidget> window_;
+    CallQueue calls_;  // on the window's thread
     QString applicationTitle_ = QString::fromUtf8(kApplicationTitle);
 };
 

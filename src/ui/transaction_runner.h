@@ -15,6 +15,7 @@
 #include "link/port_names.h"
 #include "link/transactions.h"
 #include "sim/virtual_pager.h"
+#include "ui/cross_thread.h"
 
 namespace halvernp {
 
@@ -105,10 +106,11 @@ class TransactionRunner : public QObject {
     void forwardControl(const std::string& name);
 
     Session& session_;
+    CallQueue home_;  // this object's thread
     QThread thread_;
-    QObject* worker_;                    // lives on thread_
-    std::unique_ptr<LinkDevice> link_;   // used on thread_ only
-    int jobs_ = 0;                       // this thread only
+    CallQueue* worker_;                 // lives on thread_
+    std::unique_ptr<LinkDevice> link_;  // used on thread_ only
+    int jobs_ = 0;                      // this object's thread only
 };
 
 }  // namespace halvernp
