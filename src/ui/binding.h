@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QLabel>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +12,6 @@
 
 #include "codeplug/controls.h"
 
-class QLabel;
 class QWidget;
 
 namespace halvernp {

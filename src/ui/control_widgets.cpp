@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace halvernp::ui {
 
@@ -62,6 +63,8 @@ QRadioButton* RadioGroupBox::item(int index) const {
 
 namespace {
 
+constexpr int kEditMargin = 9;
+
 QStringList toQStringList(const std::vector<std::string>& items) {
     QStringList out;
     for (const std::string& item : items)
@@ -71,8 +74,13 @@ QStringList toQStringList(const std::vector<std::string>& items) {
 
 QWidget* makeEdit(const ControlSpec& spec, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
-    if (spec.maxLength > 0)
+    if (spec.maxLength > 0) {
         edit->setMaxLength(spec.maxLength);
+        // As wide as the characters it holds, two at least.
+        const int digits = std::max(spec.maxLength, 2);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, u'0')) +
+                            kEditMargin);
+    }
     edit->setReadOnly(spec.readOnly);
     return edit;
 }
@@ -90,7 +98,12 @@ QWidget* makeLabel(const ControlSpec& spec, QWidget* parent) {
 }
 
 QWidget* makeButton(const ControlSpec& spec, QWidget* parent) {
-    return new QPushButton(toQString(spec.caption), parent);
+    auto* button = new QPushButton(toQString(spec.caption), parent);
+    // The page's buttons are as wide as their caption.
+    if (spec.page >= 0)
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) +
+                              2 * kEditMargin);
+    return button;
 }
 
 QWidget* makeGroupBox(const ControlSpec& spec, QWidget* parent) {
@@ -111,9 +124,12 @@ struct Factory {
 };
 
 constexpr Factory kFactories[] = {
-    {ControlKind::Edit, makeEdit},         {ControlKind::CheckBox, makeCheckBox},
-    {ControlKind::RadioGroup, makeRadioGroup}, {ControlKind::Label, makeLabel},
-    {ControlKind::Button, makeButton},     {ControlKind::GroupBox, makeGroupBox},
+    {ControlKind::Edit, makeEdit},
+    {ControlKind::CheckBox, makeCheckBox},
+    {ControlKind::RadioGroup, makeRadioGroup},
+    {ControlKind::Label, makeLabel},
+    {ControlKind::Button, makeButton},
+    {ControlKind::GroupBox, makeGroupBox},
     {ControlKind::Gauge, makeGauge},
 };
 

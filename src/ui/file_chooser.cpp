@@ -12,9 +12,9 @@ namespace {
 const QString kFilter = QStringLiteral("Orvex datafile (*.Dat);;All files (*.*)");
 
 QString runDialog(QWidget* owner, const QString& folder, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(owner, mode == QFileDialog::AcceptOpen ? QStringLiteral("Open")
-                                                              : QStringLiteral("Save As"),
-                       folder, kFilter);
+    QFileDialog dialog(
+        owner, mode == QFileDialog::AcceptOpen ? QStringLiteral("Open") : QStringLiteral("Save As"),
+        folder, kFilter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);

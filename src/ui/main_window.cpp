@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -140,7 +141,10 @@ const std::vector<MenuRow>& menuTable() {
          false,
          {{"PageUp1", "Page Up", QKeySequence(Qt::Key_PageUp), C::PageUp},
           {"PageDown1", "Page Down", QKeySequence(Qt::Key_PageDown), C::PageDown}}},
-        {"password1", "password", false, {{"password2", "password", QKeySequence(Qt::ALT | Qt::Key_Y)}}},
+        {"password1",
+         "password",
+         false,
+         {{"password2", "password", QKeySequence(Qt::ALT | Qt::Key_Y)}}},
     };
     return table;
 }
@@ -174,8 +178,8 @@ struct FKeyRow {
     const char* caption;
 };
 const FKeyRow kFKeyRows[] = {
-    {"btnF1Help", "F1 Help"},  {"btnF3Read", "F3 Read"},   {"btnF4Program", nullptr},
-    {"btnF7SaveAs", nullptr},  {"btnF8Load", "F8 Load"},   {"btnF10Exit", "F10 Exit"},
+    {"btnF1Help", "F1 Help"}, {"btnF3Read", "F3 Read"}, {"btnF4Program", nullptr},
+    {"btnF7SaveAs", nullptr}, {"btnF8Load", "F8 Load"}, {"btnF10Exit", "F10 Exit"},
 };
 
 // The controls a transaction locks: the tool bar, the F-key buttons and four
@@ -213,9 +217,17 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
         ownFiles_ = std::make_unique<DialogFileChooser>();
     files_ = setup_.files ? setup_.files : ownFiles_.get();
     session_ = std::make_unique<Session>(*io_);
+    // Plain messages carry the window's caption from now on.
+    if (auto* windowIo = dynamic_cast<WindowIO*>(ownIo_.get()))
+        windowIo->setApplicationTitle(caption());
     runner_ = new TransactionRunner(*session_, this);
 
-    QFont font(QStringLiteral("Sans Serif"));
+    // An 8-point sans-serif face; the narrow ones first, so that the thirteen
+    // columns of a code row fit the window.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("MS Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Sans Serif")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(kFontPoints);
     setFont(font);
@@ -457,8 +469,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::firstShown() {
     // The session filled the address page with the focus in the frequency.
     binding_->afterEvent();
-    if (setup_.simulate)
-        chooseSimulatedPager();
+    openStartupPort();
     if (!setup_.startFile.isEmpty()) {
         session_->loadFile(setup_.startFile.toStdString());
         binding_->afterEvent();
@@ -517,9 +528,8 @@ void MainWindow::run(WindowCommand command) {
             break;
         case C::PageUp:
         case C::PageDown:
-            showPage(session_->editing().activePage() == OptionPage::Address
-                         ? OptionPage::Standard
-                         : OptionPage::Address);
+            showPage(session_->editing().activePage() == OptionPage::Address ? OptionPage::Standard
+                                                                             : OptionPage::Address);
             break;
         case C::Help:
             helpKey();
@@ -580,8 +590,8 @@ void MainWindow::saveCommand(bool fromButton) {
         const QString path = files_->askSave(this, dialogFolder());
         if (path.isEmpty())
             break;
-        const SaveResult saved =
-            session_->writeSave(Session::withDatExtension(path.toStdString()), OverwritePolicy::Ask);
+        const SaveResult saved = session_->writeSave(Session::withDatExtension(path.toStdString()),
+                                                     OverwritePolicy::Ask);
         if (saved.reason != SaveReason::Declined)
             break;
     }
@@ -599,23 +609,20 @@ void MainWindow::startTransaction(bool program, bool fromButton) {
         return;
     }
     binding_->afterEvent();
-    commandFromButton_ = fromButton && program;
+    runningProgram_ = program;
+    programFromButton_ = fromButton && program;
     lockCommands();
     setEnabled(false);
     runner_->start(program ? Transaction::Program : Transaction::Read);
 }
 
 void MainWindow::finishTransaction(const TransactionResult& result) {
-    const bool program = runner_->lastTransaction() == Transaction::Program;
     setEnabled(true);
-    binding_->observeModel();
     binding_->syncAll();
-    if (!program && result.ok())
-        session_->editing().showActivePage();
     unlockCommands();
-    if (commandFromButton_)
+    if (programFromButton_)
         session_->editing().commandButtonClicked("btnF4Program");
-    commandFromButton_ = false;
+    programFromButton_ = false;
     binding_->afterEvent();
     emit transactionFinished(result);
 }
@@ -718,15 +725,85 @@ void MainWindow::flashVersion() {
 // --- ports ------------------------------------------------------------------
 
 void MainWindow::buildPortMenu(QMenu* setup) {
-    (void)setup;
+    setup->setToolTipsVisible(true);
+    for (const PortMenuItem& item : portMenu_.items()) {
+        QAction* action = setup->addAction(toQString(item.caption));
+        action->setObjectName(toQString(item.name));
+        action->setCheckable(true);
+        action->setShortcut(QKeySequence(toQString(item.shortcut)));
+        addAction(action);
+        const int port = item.port;
+        connect(action, &QAction::triggered, this, [this, port] { choosePort(port); });
+        portItems_.push_back(action);
+    }
+    setup->addSeparator();
+    simulatedItem_ = setup->addAction(QStringLiteral("Use Simulated Pager"));
+    simulatedItem_->setObjectName(QStringLiteral("UseSimulatedPager"));
+    simulatedItem_->setCheckable(true);
+    simulatedItem_->setStatusTip(QStringLiteral("A virtual pager inside the program"));
+    connect(simulatedItem_, &QAction::triggered, this, &MainWindow::chooseSimulatedPager);
+    connect(setup, &QMenu::aboutToShow, this, &MainWindow::refreshPortTips);
+    showPortMenuState();
+}
+
+std::string MainWindow::settingsDir() const {
+    if (!setup_.settingsDirectory.isEmpty())
+        return setup_.settingsDirectory.toStdString();
+    return settingsDirectory(QCoreApplication::applicationDirPath().toStdString());
+}
+
+void MainWindow::openStartupPort() {
+    // The settings file is read, or made with port 1, whichever pager is
+    // used: the port menu shows what it holds.
+    StartupPort startup = startupPort(settingsDir());
+    portMenu_ = startup.menu;
+    portOverrides_ = startup.overrides;
+    if (setup_.simulate)
+        chooseSimulatedPager();
+    else
+        runner_->selectPort(startup.port);
+    showPortMenuState();
+    refreshPortTips();
 }
 
 void MainWindow::choosePort(int port) {
-    (void)port;
+    const PortChange change = changePort(portMenu_, settingsDir(), portOverrides_, port);
+    if (change.port) {
+        simulated_ = false;
+        runner_->selectPort(*change.port);
+    }
+    showPortMenuState();
 }
 
 void MainWindow::chooseSimulatedPager() {
+    // The settings file keeps the serial port.
+    simulated_ = true;
     runner_->selectSimulated(setup_.simulatedPager);
+    showPortMenuState();
+}
+
+void MainWindow::showPortMenuState() {
+    for (std::size_t i = 0; i < portItems_.size() && i < portMenu_.items().size(); ++i) {
+        const PortMenuItem& item = portMenu_.items()[i];
+        portItems_[i]->setVisible(item.visible);
+        portItems_[i]->setChecked(item.checked && !simulated_);
+    }
+    if (simulatedItem_)
+        simulatedItem_->setChecked(simulated_);
+}
+
+void MainWindow::refreshPortTips() {
+    // Each item names the device behind its port as the system has it now.
+    const std::vector<SerialDevice> present = presentSerialDevices();
+    for (const PortMenuItem& item : portMenu_.items()) {
+        const auto choice = portChoice(item.port, portOverrides_);
+        if (!choice)
+            continue;
+        const QString tip = toQString(portStatusTip(*choice, portDevice(*choice, present)));
+        QAction* action = portItems_[static_cast<std::size_t>(item.port - 1)];
+        action->setStatusTip(tip);
+        action->setToolTip(tip);
+    }
 }
 
 }  // namespace halvernp::ui

@@ -11,9 +11,11 @@
 
 #include "codeplug/field_editing.h"
 #include "codeplug/userio.h"
+#include "link/settings_file.h"
 #include "link/transactions.h"
 #include "session/session.h"
 #include "sim/virtual_pager.h"
+#include "ui/transaction_runner.h"
 
 class QAction;
 class QActionGroup;
@@ -28,18 +30,17 @@ namespace halvernp::ui {
 class ControlBinding;
 class FileChooser;
 class HelpWindow;
-class TransactionRunner;
 enum class WindowCommand;
 
 // What the window is started with. Tests put their own messages and file
 // dialogs in; the program leaves them empty.
 struct WindowSetup {
-    UserIO* io = nullptr;           // nullptr: message boxes on the window
-    FileChooser* files = nullptr;   // nullptr: the desktop's file dialogs
-    QString settingsDirectory;      // empty: where the program keeps HalvernP.ini
-    bool simulate = false;          // start with the simulated pager chosen
-    sim::PagerSetup simulatedPager; // the pager "Use Simulated Pager" connects
-    QString startFile;              // loaded as Load Codeplug loads it once shown
+    UserIO* io = nullptr;            // nullptr: message boxes on the window
+    FileChooser* files = nullptr;    // nullptr: the desktop's file dialogs
+    QString settingsDirectory;       // empty: where the program keeps HalvernP.ini
+    bool simulate = false;           // start with the simulated pager chosen
+    sim::PagerSetup simulatedPager;  // the pager "Use Simulated Pager" connects
+    QString startFile;               // loaded as Load Codeplug loads it once shown
 };
 
 // The main window TFormUI: the tool bar, the menus with their shortcuts, the
@@ -105,8 +106,12 @@ class MainWindow : public QMainWindow {
     void flashVersion();
     void helpButtonFocus(bool entered);
 
+    std::string settingsDir() const;
+    void openStartupPort();
     void choosePort(int port);
     void chooseSimulatedPager();
+    void showPortMenuState();
+    void refreshPortTips();
 
     WindowSetup setup_;
     std::unique_ptr<UserIO> ownIo_;
@@ -125,15 +130,18 @@ class MainWindow : public QMainWindow {
     std::map<std::string, QAction*> actions_;
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QPushButton*> fKeys_;
-    std::vector<QAction*> portItems_;
+    std::vector<QAction*> portItems_;  // UseCOM1 ... UseCOM256
     QAction* simulatedItem_ = nullptr;
-    QActionGroup* portGroup_ = nullptr;
+    PortMenuState portMenu_;
+    PortOverrides portOverrides_;
+    bool simulated_ = false;
 
     QTimer helpTimer_;     // tmrTime: 200 ms ticks while F1 Help has the focus
     QTimer versionTimer_;  // tmrTime1: clears the version flash after 2 s
     int helpTicks_ = 0;
     bool locked_ = false;
-    bool commandFromButton_ = false;
+    bool runningProgram_ = false;
+    bool programFromButton_ = false;
     bool shownOnce_ = false;
 };
 

@@ -31,32 +31,26 @@ const std::vector<Placement> kAddressHeader = {
 // The columns of a code row, left to right, by the control in each; '#'
 // stands for the code's number.
 const std::vector<std::string> kCodeRowColumns = {
-    "code",         "step",          "enable",     "chkDefaultAlert#", "chkVIB#",
-    "chkBEEP#",     "chkVoice#",     "chkLED#",    "edtTime#",         "edtCadence#",
-    "edtRepeatcount#", "btnSet#",    "lblAlerttime#"};
+    "code",         "step",    "enable",   "chkDefaultAlert#", "chkVIB#",         "chkBEEP#",
+    "chkVoice#",    "chkLED#", "edtTime#", "edtCadence#",      "edtRepeatcount#", "btnSet#",
+    "lblAlerttime#"};
 
 // The standard page: the Standard box and the Reset key box beside the
 // Standby Power LED box, the two alert rows across the page.
 const std::vector<Placement> kStandardPagePlaces = {
-    {"gpbStandard", kStandardPage, 0, 0},
-    {"gpbOutofRange", kStandardPage, 1, 0, 1, 3},
-    {"gpbPowerOnAlert", kStandardPage, 2, 0, 1, 3},
-    {"gpbPoweronStandby", kStandardPage, 3, 0},
-    {"gpbResetkey", kStandardPage, 3, 1},
-    {"chkOutofRangeIndicator", "gpbStandard", 0, 0},
-    {"chkInvertData", "gpbStandard", 1, 0},
-    {"gpbOutofRangeTimer", "gpbOutofRange", 0, 0},
-    {"gpbPowerLEDON", "gpbPoweronStandby", 0, 0},
-    {"gpbPowerLEDOFF", "gpbPoweronStandby", 0, 1},
-    {"gpbPowerLED", "gpbPoweronStandby", 0, 2},
-    {"gpbPowerTime", "gpbPoweronStandby", 0, 3},
+    {"gpbStandard", kStandardPage, 0, 0},           {"gpbOutofRange", kStandardPage, 1, 0, 1, 3},
+    {"gpbPowerOnAlert", kStandardPage, 2, 0, 1, 3}, {"gpbPoweronStandby", kStandardPage, 3, 0},
+    {"gpbResetkey", kStandardPage, 3, 1},           {"chkOutofRangeIndicator", "gpbStandard", 0, 0},
+    {"chkInvertData", "gpbStandard", 1, 0},         {"gpbOutofRangeTimer", "gpbOutofRange", 0, 0},
+    {"gpbPowerLEDON", "gpbPoweronStandby", 0, 0},   {"gpbPowerLEDOFF", "gpbPoweronStandby", 0, 1},
+    {"gpbPowerLED", "gpbPoweronStandby", 0, 2},     {"gpbPowerTime", "gpbPoweronStandby", 0, 3},
     {"gpbPowerCadence", "gpbPoweronStandby", 0, 4},
 };
 
 // The parts of an alert row, left to right, after the prefix "chk" or "edt"
 // and the alert's own name.
-const std::vector<std::string> kAlertRowParts = {"chk:VIB",  "chk:BEEP",    "chk:Voice",
-                                                 "chk:LED",  "edt:Time",    "edt:Cadence",
+const std::vector<std::string> kAlertRowParts = {"chk:VIB",       "chk:BEEP",     "chk:Voice",
+                                                 "chk:LED",       "edt:Time",     "edt:Cadence",
                                                  "edt:Repeatcnt", "lbl:Alerttime"};
 
 // The status row below the pages: the status line across, then the gauge
@@ -88,8 +82,8 @@ std::string codeRowControl(const std::string& column, int n) {
 void addCodeRows(std::vector<Placement>& out) {
     for (int n = 1; n <= kCodeCount; ++n)
         for (std::size_t c = 0; c < kCodeRowColumns.size(); ++c)
-            out.push_back({codeRowControl(kCodeRowColumns[c], n), "pnlCodeRows", n - 1,
-                           static_cast<int>(c)});
+            out.push_back(
+                {codeRowControl(kCodeRowColumns[c], n), "pnlCodeRows", n - 1, static_cast<int>(c)});
 }
 
 void addAlertRow(std::vector<Placement>& out, const std::string& alert, const std::string& box,
@@ -112,9 +106,9 @@ QGridLayout* gridOf(QWidget* container) {
     if (auto* grid = qobject_cast<QGridLayout*>(container->layout()))
         return grid;
     auto* grid = new QGridLayout(container);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(2, 1, 2, 1);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(1);
     return grid;
 }
 
@@ -179,11 +173,19 @@ std::map<std::string, QWidget*> buildControls(int page, QWidget* root) {
         auto widget = widgets.find(spec.name);
         if (spec.page != page || widget == widgets.end() || placed[widget->second])
             continue;
-        auto container = containers.find(spec.group.empty() ? root->objectName().toStdString()
-                                                              : spec.group);
+        auto container =
+            containers.find(spec.group.empty() ? root->objectName().toStdString() : spec.group);
         QWidget* box = container != containers.end() ? container->second : root;
         const int row = box == root ? 99 : 0;
         gridOf(box)->addWidget(widget->second, row, nextColumn[box]++);
+    }
+    // The boxes of a page keep their natural size, packed to the top left.
+    if (page >= 0) {
+        for (const auto& [name, container] : containers) {
+            QGridLayout* grid = gridOf(container);
+            grid->setColumnStretch(grid->columnCount(), 1);
+            grid->setRowStretch(grid->rowCount(), 1);
+        }
     }
     return widgets;
 }

@@ -93,7 +93,7 @@ void TransactionRunner::dropLink() {
 void TransactionRunner::attachLink(const PortChoice& port, const LinkFactory& make) {
     dropLink();
     link_ = make();
-    session_.attachPort(port, link_->port(), link_->clock());
+    session_.attachPort(port, link_->port(), link_->clock(), false);
     IOProcess& link = *session_.link();
     if (!link.opened())
         link.openPort(kPagerLine.baud, static_cast<std::uint8_t>(kPagerLine.parity),
