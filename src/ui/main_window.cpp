@@ -778,7 +778,10 @@ void MainWindow::choosePort(int port) {
 void MainWindow::chooseSimulatedPager() {
     // The settings file keeps the serial port.
     simulated_ = true;
-    runner_->selectSimulated(setup_.simulatedPager);
+    if (setup_.simulatedLink)
+        runner_->selectLink({0, kSimulatedPortName, {}}, setup_.simulatedLink);
+    else
+        runner_->selectSimulated(setup_.simulatedPager);
     showPortMenuState();
 }
 

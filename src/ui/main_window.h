@@ -40,6 +40,7 @@ struct WindowSetup {
     QString settingsDirectory;       // empty: where the program keeps HalvernP.ini
     bool simulate = false;           // start with the simulated pager chosen
     sim::PagerSetup simulatedPager;  // the pager "Use Simulated Pager" connects
+    LinkFactory simulatedLink;       // when set, that pager's cable and clock instead
     QString startFile;               // loaded as Load Codeplug loads it once shown
 };
 
@@ -66,6 +67,7 @@ class MainWindow : public QMainWindow {
     // The command of a menu item by its name ("Read1", "UseCOM3", ...).
     QAction* menuItem(const QString& name) const;
     HelpWindow& helpWindow() { return *help_; }
+    TransactionRunner& runner() { return *runner_; }
 
   signals:
     // A Set button asks for the Set editor of code 1-6.
