@@ -138,8 +138,8 @@ class MainWindow : public QMainWindow {
     PortOverrides portOverrides_;
     bool simulated_ = false;
 
-    QTimer helpTimer_;     // tmrTime: 200 ms ticks while F1 Help has the focus
-    QTimer versionTimer_;  // tmrTime1: clears the version flash after 2 s
+    QTimer helpTimer_{this};     // tmrTime: 200 ms ticks while F1 Help has the focus
+    QTimer versionTimer_{this};  // tmrTime1: clears the version flash after 2 s
     int helpTicks_ = 0;
     bool locked_ = false;
     bool runningProgram_ = false;

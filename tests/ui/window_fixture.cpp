@@ -55,7 +55,10 @@ std::optional<QString> WindowTest::helpShownBy(const std::function<void()>& comm
     });
     poll.start(5);
     command();
-    QCoreApplication::processEvents();
+    // The window takes the keyboard back once the help window has gone (the
+    // offscreen platform has no window manager to give it back).
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     return shown;
 }
 
