@@ -17,6 +17,7 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "codeplug/address_rules.h"
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "link/clock.h"
 #include "link/ioprocess.h"
@@ -152,7 +153,7 @@ std::optional<TransactionResult> runOnPort(CliSession& cli, const LinkOptions& o
     DataProcess& dp = cli.session.data();
     cli.io.beforeShow = [&](const Message&) { gauge.endLine(); };
     dp.controls.setObserver([&](const std::string& name) {
-        if (name == "CGauge1")
+        if (name == ctl::CGauge1)
             gauge.draw(dp.status.progress());
     });
 
@@ -230,8 +231,8 @@ std::optional<Stepping> stepping(const QCommandLineParser& parser, QString& erro
 int applyStepping(Session& session, const Stepping& s, QString& usage) {
     const int ticked =
         applyAssignmentArgs(session,
-                            {{"chkAutoIncrementorDecrement", "on"},
-                             {"rgpCapCodeAutoIncrementDecrement", s.decrement ? "1" : "0"}},
+                            {{ctl::chkAutoIncrementorDecrement, "on"},
+                             {ctl::rgpCapCodeAutoIncrementDecrement, s.decrement ? "1" : "0"}},
                             usage);
     if (ticked == kExitUsage)
         return ticked;

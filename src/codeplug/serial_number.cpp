@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
@@ -12,7 +13,7 @@ namespace fm = fieldmap;
 
 namespace {
 
-constexpr const char* kField = "edtSerialNumber";
+constexpr const char* kField = ctl::edtSerialNumber;
 constexpr const char* kBlankSerialNumber = "0000000000";
 constexpr const char* kLengthMessage = "*** Serial Number ***\nLength error! Please input again";
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "codeplug/control_names.h"
 #include "codeplug/controls.h"
 #include "codeplug/pages.h"
 #include "session/session.h"
@@ -13,7 +14,7 @@ namespace halvernp {
 namespace {
 
 // The factory writes the serial number, which the window shows read-only.
-constexpr const char* kSettableWhileDisabled[] = {"edtSerialNumber"};
+constexpr const char* kSettableWhileDisabled[] = {ctl::edtSerialNumber};
 
 std::optional<int> itemIndex(const std::string& value, std::size_t items) {
     int index = -1;
