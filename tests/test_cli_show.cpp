@@ -140,10 +140,12 @@ TEST(CliSaveAssignments, EachValueRunsTheRuleOfItsField) {
          3,
          "Address 1 is an illegal POCSAG address! The nearest default will be used.\n",
          [](const CodeplugImage& img) { EXPECT_EQ(img.be24(0x012), 0x000040u); }},
+        // Save commits the field typed into last, as the window's Save does:
+        // a duplicate address stops the command and nothing is written.
         {{"edtCodeB=1234560"},
-         3,
-         "ERROR: Duplicate codes exists.\n",
-         [&](const CodeplugImage& img) { EXPECT_TRUE(img == *plain); }},
+         1,
+         "ERROR: Duplicate codes exists.\nERROR: Duplicate codes exists.\n",
+         nullptr},
         {{"chkCapCode3=on", "edtCodeC=1234570"},
          0,
          "",
@@ -192,6 +194,10 @@ TEST(CliSaveAssignments, EachValueRunsTheRuleOfItsField) {
         EXPECT_EQ(run.exitCode, c.exitCode) << what << "\n" << run.err;
         EXPECT_EQ(run.err, c.err) << what;
         const auto img = imageOf(dir.filePath(out));
+        if (!c.check) {
+            EXPECT_FALSE(img) << what;
+            continue;
+        }
         ASSERT_TRUE(img) << what;
         c.check(*img);
     }

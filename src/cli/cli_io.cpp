@@ -33,6 +33,38 @@ Answer CliIO::show(const Message& message) {
     return Answer::Ok;
 }
 
+bool CliSession::open(const std::optional<std::string>& from) {
+    return !from || session.loadFile(*from).ok();
+}
+
+std::optional<std::vector<Assignment>> parseAssignments(const QStringList& args, QString& error) {
+    std::vector<Assignment> out;
+    for (const QString& arg : args) {
+        const auto assignment = parseAssignment(arg.toStdString());
+        if (!assignment) {
+            error = "expected NAME=VALUE, got " + arg;
+            return std::nullopt;
+        }
+        out.push_back(*assignment);
+    }
+    return out;
+}
+
+int applyAssignmentArgs(Session& session, const std::vector<Assignment>& assignments,
+                        QString& usage) {
+    const AssignmentResult result = applyAssignments(session, assignments, printError);
+    switch (result.status) {
+        case AssignmentStatus::AsTyped:
+            return kExitOk;
+        case AssignmentStatus::Replaced:
+            return kExitReplaced;
+        case AssignmentStatus::Unusable:
+            break;
+    }
+    usage = QString::fromStdString(result.error);
+    return kExitUsage;
+}
+
 int usageError(const QString& message, const QString& usage) {
     if (!message.isEmpty())
         printError(("halvernp-cli: " + message).toStdString());

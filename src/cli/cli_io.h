@@ -2,9 +2,13 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "codeplug/userio.h"
+#include "session/assignments.h"
+#include "session/session.h"
 
 namespace halvernp::cli {
 
@@ -21,6 +25,28 @@ class CliIO : public UserIO {
     // Called with each message before it is printed.
     std::function<void(const Message&)> beforeShow;
 };
+
+// The working codeplug of one command: the session with the command line's
+// way to the technician.
+struct CliSession {
+    CliIO io;
+    Session session{io};
+
+    // Takes the codeplug from a file as Load Codeplug does, or keeps the
+    // start-up codeplug when there is none. False when the file could not be
+    // loaded (its message was printed).
+    bool open(const std::optional<std::string>& from);
+};
+
+// Splits NAME=VALUE arguments; nothing (with the reason) for an argument
+// without "=" or with an empty name.
+std::optional<std::vector<Assignment>> parseAssignments(const QStringList& args, QString& error);
+
+// Applies assignments, printing each value that is stored in another form
+// than typed. The exit status they come to: kExitOk, kExitReplaced, or
+// kExitUsage with the reason in usage.
+int applyAssignmentArgs(Session& session, const std::vector<Assignment>& assignments,
+                        QString& usage);
 
 // Prints a line on standard error.
 void printError(const std::string& text);

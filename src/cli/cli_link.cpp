@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "codeplug/address_rules.h"
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "link/clock.h"
 #include "link/ioprocess.h"
 #include "link/port_names.h"
 #include "link/qt_serial_port.h"
 #include "link/trace_port.h"
-#include "link/transactions.h"
+#include "session/session.h"
 
 namespace halvernp::cli {
 
@@ -123,13 +123,14 @@ bool folderWritable(const QString& path) {
     return false;
 }
 
+enum class Transaction { Read, Program };
+
 // Runs one transaction on the port as the window runs it, with the gauge on
 // a terminal and the trace when asked for. After an open that failed, the
-// hint for it follows the port-busy message. Returns the texts of every
-// message shown, or nothing when the trace file cannot be written (nothing
-// was run then).
-std::optional<std::vector<std::string>> runOnPort(Session& session, const LinkOptions& options,
-                                                  const std::function<void(IOProcess&)>& run) {
+// hint for it follows the port-busy message. Nothing when the trace file
+// cannot be written (nothing was run then).
+std::optional<TransactionResult> runOnPort(CliSession& cli, const LinkOptions& options,
+                                           Transaction transaction) {
     std::ofstream traceFile;
     if (!options.tracePath.isEmpty()) {
         traceFile.open(options.tracePath.toStdString(), std::ios::out | std::ios::trunc);
@@ -148,40 +149,41 @@ std::optional<std::vector<std::string>> runOnPort(Session& session, const LinkOp
         port = &*trace;
     }
 
-    std::vector<std::string> shown;
     TerminalGauge gauge;
-    DataProcess& dp = session.dp;
-    session.io.beforeShow = [&](const Message& message) {
-        gauge.endLine();
-        shown.push_back(message.text);
-    };
+    DataProcess& dp = cli.session.data();
+    cli.io.beforeShow = [&](const Message&) { gauge.endLine(); };
     dp.controls.setObserver([&](const std::string& name) {
-        if (name == "CGauge1")
+        if (name == ctl::CGauge1)
             gauge.draw(dp.status.progress());
     });
 
-    {
-        IOProcess link(options.port.displayName, *port, clock, dp);
-        link.setDevicePath(options.port.devicePath);
-        run(link);
-        // The owner closes the port.
-        if (link.opened())
-            link.closePort();
-        gauge.endLine();
-        if (!link.lastOpenHint().empty())
-            printError(link.lastOpenHint());
-    }
+    cli.session.attachPort(options.port, *port, clock, false);
+    const TransactionResult result =
+        transaction == Transaction::Read ? cli.session.readPager() : cli.session.programPager();
+    const std::string hint = cli.session.link()->lastOpenHint();
+    cli.session.detachPort();
+    gauge.endLine();
+    if (!hint.empty())
+        printError(hint);
 
     dp.controls.setObserver(nullptr);
-    session.io.beforeShow = nullptr;
+    cli.io.beforeShow = nullptr;
     if (trace && !trace->good())
         printError("The trace file \"" + options.tracePath.toStdString() +
                    "\" could not be written completely.");
-    return shown;
+    return result;
 }
 
-bool wasShown(const std::vector<std::string>& shown, const char* text) {
-    return std::find(shown.begin(), shown.end(), text) != shown.end();
+// The exit status of a transaction's outcome. An ending without a word
+// (Program Pager says nothing for a pager whose firmware takes no patch, for
+// example) still gets a line, so that a script hears of it.
+int exitStatusOf(const TransactionResult& result, int messagesBefore, const CliIO& io,
+                 const char* silentFailure) {
+    if (result.ok())
+        return kExitOk;
+    if (io.messagesShown == messagesBefore && result.reason != TransactionReason::PendingEdit)
+        printError(silentFailure);
+    return kExitFailure;
 }
 
 // The step settings of automatic increment or decrement.
@@ -226,22 +228,22 @@ std::optional<Stepping> stepping(const QCommandLineParser& parser, QString& erro
 // step of every code that is switched on, as a technician does on the address
 // page. The step of a code that is off is not used (the window closes its
 // field).
-AssignmentResult applyStepping(Session& session, const Stepping& s) {
-    AssignmentResult result =
-        applyAssignments(session, {{"chkAutoIncrementorDecrement", "on"},
-                                   {"rgpCapCodeAutoIncrementDecrement", s.decrement ? "1" : "0"}});
-    if (result.exitCode == kExitUsage)
-        return result;
+int applyStepping(Session& session, const Stepping& s, QString& usage) {
+    const int ticked =
+        applyAssignmentArgs(session,
+                            {{ctl::chkAutoIncrementorDecrement, "on"},
+                             {ctl::rgpCapCodeAutoIncrementDecrement, s.decrement ? "1" : "0"}},
+                            usage);
+    if (ticked == kExitUsage)
+        return ticked;
     std::vector<Assignment> steps;
     for (int n = 1; n <= kCodeCount; ++n) {
         const std::string& edit = codeControls(n).stepEdit;
-        if (session.dp.controls.enabled(edit))
+        if (session.data().controls.enabled(edit))
             steps.push_back({edit, std::to_string(s.values[static_cast<std::size_t>(n - 1)])});
     }
-    const AssignmentResult typed = applyAssignments(session, steps);
-    if (typed.exitCode != kExitOk)
-        result = typed;
-    return result;
+    const int typed = applyAssignmentArgs(session, steps, usage);
+    return typed != kExitOk ? typed : ticked;
 }
 
 }  // namespace
@@ -268,26 +270,19 @@ int runRead(const QStringList& args) {
     if (!out.isEmpty() && !folderWritable(out))
         return kExitFailure;
 
-    Session session;
-    if (!session.open(std::nullopt))
+    CliSession cli;
+    cli.io.retriesLeft = options->retries;
+    const auto result = runOnPort(cli, *options, Transaction::Read);
+    if (!result || exitStatusOf(*result, 0, cli.io, "The pager was not read.") != kExitOk)
         return kExitFailure;
-    session.io.retriesLeft = options->retries;
-    const auto shown = runOnPort(session, *options, readPager);
-    if (!shown)
-        return kExitFailure;
-    if (!wasShown(*shown, linkmsg::kCodeplugRead)) {
-        if (shown->empty())
-            printError("The pager was not read.");
-        return kExitFailure;
-    }
 
     if (parser.isSet("json")) {
         const QByteArray json =
-            QJsonDocument(pagesJson(session.dp.controls)).toJson(QJsonDocument::Indented);
+            QJsonDocument(pagesJson(cli.session.data().controls)).toJson(QJsonDocument::Indented);
         std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
         std::fflush(stdout);
     }
-    if (!out.isEmpty() && !saveFile(session.dp, out.toStdString(), true))
+    if (!out.isEmpty() && !cli.session.saveFile(out.toStdString(), OverwritePolicy::Replace).ok())
         return kExitFailure;
     return kExitOk;
 }
@@ -328,37 +323,30 @@ int runProgram(const QStringList& args) {
     if (!out.isEmpty() && !folderWritable(out))
         return kExitFailure;
 
-    Session session;
-    if (!session.open(in.toStdString()))
+    CliSession cli;
+    if (!cli.open(in.toStdString()))
         return kExitFailure;
-    const AssignmentResult applied = applyAssignments(session, *assignments);
-    if (applied.exitCode == kExitUsage)
-        return usageError(applied.usageError, kUsage);
-    bool replaced = applied.exitCode == kExitReplaced;
+    const int applied = applyAssignmentArgs(cli.session, *assignments, error);
+    if (applied == kExitUsage)
+        return usageError(error, kUsage);
+    bool replaced = applied == kExitReplaced;
     if (parser.isSet("step")) {
-        const AssignmentResult stepped = applyStepping(session, *steps);
-        if (stepped.exitCode == kExitUsage)
-            return usageError(stepped.usageError, kUsage);
-        replaced = replaced || stepped.exitCode == kExitReplaced;
+        const int stepped = applyStepping(cli.session, *steps, error);
+        if (stepped == kExitUsage)
+            return usageError(error, kUsage);
+        replaced = replaced || stepped == kExitReplaced;
     }
-    // As Program Pager from the tool bar: the field being edited is committed
-    // first, and a value its rule cannot let pass stops the command.
-    if (session.editing.commitPendingEdit() == CommitResult::Abandon)
-        return kExitFailure;
 
-    session.io.retriesLeft = options->retries;
-    session.io.answerYes = parser.isSet("yes");
-    const auto shown = runOnPort(session, *options, programPager);
-    if (!shown)
+    // As Program Pager from the tool bar, the session commits the field being
+    // edited first; a value its rule cannot let pass stops the command.
+    cli.io.retriesLeft = options->retries;
+    cli.io.answerYes = parser.isSet("yes");
+    const int messagesBefore = cli.io.messagesShown;
+    const auto result = runOnPort(cli, *options, Transaction::Program);
+    if (!result ||
+        exitStatusOf(*result, messagesBefore, cli.io, "The pager was not programmed.") != kExitOk)
         return kExitFailure;
-    if (!wasShown(*shown, linkmsg::kCodeplugProgrammed)) {
-        // Program Pager ends without a word for a pager whose firmware takes
-        // no patch and for some band bytes; a script must still hear of it.
-        if (shown->empty())
-            printError("The pager was not programmed.");
-        return kExitFailure;
-    }
-    if (!out.isEmpty() && !saveFile(session.dp, out.toStdString(), true))
+    if (!out.isEmpty() && !cli.session.saveFile(out.toStdString(), OverwritePolicy::Replace).ok())
         return kExitFailure;
     return replaced ? kExitReplaced : kExitOk;
 }

@@ -1,50 +1,9 @@
 #include <QCommandLineParser>
-#include <QFileInfo>
 
-#include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "codeplug/dataprocess.h"
-#include "files/codeplug_file.h"
-#include "files/file_io.h"
 
 namespace halvernp::cli {
-
-bool loadFile(DataProcess& dp, const std::string& path) {
-    std::string error;
-    const auto text = readCodeplugText(path, error);
-    if (!text) {
-        dp.message("Cannot read the codeplug file \"" + path + "\":\n" + error);
-        return false;
-    }
-    return loadCodeplugFile(dp, *text).ok();
-}
-
-bool saveFile(DataProcess& dp, const std::string& path, bool overwrite) {
-    const bool exists = QFileInfo::exists(QString::fromStdString(path));
-    if (exists && !overwrite) {
-        dp.message(path + " already exists.");
-        return false;
-    }
-    stampForSave(dp);
-    const auto text = formatCodeplugFile(dp);
-    if (!text)
-        return false;
-    if (exists) {
-        const FileResult backup = backupFile(path);
-        if (!backup.ok) {
-            // The old file must not be lost: without its backup nothing is replaced.
-            dp.message("Cannot keep the old file as \"" + path + ".bak\":\n" + backup.error);
-            return false;
-        }
-    }
-    const FileResult written = writeFileAtomically(path, *text);
-    if (!written.ok) {
-        dp.message("Cannot write the codeplug file \"" + path + "\":\n" + written.error);
-        return false;
-    }
-    return true;
-}
 
 int runSave(const QStringList& args) {
     static const QString kUsage =
@@ -64,18 +23,22 @@ int runSave(const QStringList& args) {
     if (!assignments)
         return usageError(error, kUsage);
 
-    Session session;
+    CliSession cli;
     std::optional<std::string> from;
     if (parser.isSet("from"))
         from = parser.value("from").toStdString();
-    if (!session.open(from))
+    if (!cli.open(from))
         return kExitFailure;
-    const AssignmentResult applied = applyAssignments(session, *assignments);
-    if (applied.exitCode == kExitUsage)
-        return usageError(applied.usageError, kUsage);
-    if (!saveFile(session.dp, parser.value("output").toStdString(), parser.isSet("force")))
+    const int applied = applyAssignmentArgs(cli.session, *assignments, error);
+    if (applied == kExitUsage)
+        return usageError(error, kUsage);
+    // As Save Codeplug does: the field being edited is committed first, and a
+    // value its rule cannot let pass stops the command.
+    const OverwritePolicy policy =
+        parser.isSet("force") ? OverwritePolicy::Replace : OverwritePolicy::Refuse;
+    if (!cli.session.saveFile(parser.value("output").toStdString(), policy).ok())
         return kExitFailure;
-    return applied.exitCode;
+    return applied;
 }
 
 }  // namespace halvernp::cli

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/assignments.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "codeplug/address_rules.h"
 #include "codeplug/battery.h"
+#include "codeplug/control_names.h"
 #include "codeplug/controls.h"
 
 namespace halvernp::cli {
@@ -38,69 +38,67 @@ struct Section {
 // The controls the two page fills set, page by page and group by group.
 std::vector<Section> buildListing() {
     Section address{"POCSAG Address Option", {}};
-    address.lines.push_back({"", {{"edtSerialNumber", ""}}});
-    address.lines.push_back({"", {{"edtFrequency", ""}, {"edtR", "lblR"}, {"edtN", "lblN"}}});
+    address.lines.push_back({"", {{ctl::edtSerialNumber, ""}}});
     address.lines.push_back(
-        {"", {{"rgpCodingFormatBaudRate", ""}, {"rgpBandOption", ""}, {"chkLEDFlashforever", ""}}});
+        {"", {{ctl::edtFrequency, ""}, {ctl::edtR, ctl::lblR}, {ctl::edtN, ctl::lblN}}});
+    address.lines.push_back({"",
+                             {{ctl::rgpCodingFormatBaudRate, ""},
+                              {ctl::rgpBandOption, ""},
+                              {ctl::chkLEDFlashforever, ""}}});
     for (int n = 1; n <= kCodeCount; ++n) {
         const CodeControls& cc = codeControls(n);
         const std::string ns = std::to_string(n);
         address.lines.push_back({"",
                                  {{cc.edit, ""},
                                   {cc.enableBox, ""},
-                                  {"chkDefaultAlert" + ns, ""},
-                                  {"chkVIB" + ns, ""},
-                                  {"chkBEEP" + ns, ""},
-                                  {"chkVoice" + ns, ""},
-                                  {"chkLED" + ns, ""},
-                                  {"edtTime" + ns, ""},
-                                  {"edtCadence" + ns, ""},
-                                  {"edtRepeatcount" + ns, ""},
-                                  {"lblAlerttime" + ns, ""}}});
+                                  {ctl::chkDefaultAlert + ns, ""},
+                                  {ctl::chkVIB + ns, ""},
+                                  {ctl::chkBEEP + ns, ""},
+                                  {ctl::chkVoice + ns, ""},
+                                  {ctl::chkLED + ns, ""},
+                                  {ctl::edtTime + ns, ""},
+                                  {ctl::edtCadence + ns, ""},
+                                  {ctl::edtRepeatcount + ns, ""},
+                                  {ctl::lblAlerttime + ns, ""}}});
     }
 
     Section standard{"Standard Option", {}};
     standard.lines.push_back(
-        {"gpbStandard", {{"chkOutofRangeIndicator", ""}, {"chkInvertData", ""}}});
+        {ctl::gpbStandard, {{ctl::chkOutofRangeIndicator, ""}, {ctl::chkInvertData, ""}}});
     auto alertRow = [](const std::string& prefix) {
         return std::vector<Item>{
-            {"chk" + prefix + "VIB", ""},       {"chk" + prefix + "BEEP", ""},
-            {"chk" + prefix + "Voice", ""},     {"chk" + prefix + "LED", ""},
-            {"edt" + prefix + "Time", ""},      {"edt" + prefix + "Cadence", ""},
-            {"edt" + prefix + "Repeatcnt", ""}, {"lbl" + prefix + "Alerttime", ""}};
+            {ctl::chk + prefix + "VIB", ""},       {ctl::chk + prefix + "BEEP", ""},
+            {ctl::chk + prefix + "Voice", ""},     {ctl::chk + prefix + "LED", ""},
+            {ctl::edt + prefix + "Time", ""},      {ctl::edt + prefix + "Cadence", ""},
+            {ctl::edt + prefix + "Repeatcnt", ""}, {ctl::lbl + prefix + "Alerttime", ""}};
     };
-    std::vector<Item> outOfRange{{"edtOutofRangeTimer", ""}};
+    std::vector<Item> outOfRange{{ctl::edtOutofRangeTimer, ""}};
     for (Item& item : alertRow("OutofRange"))
         outOfRange.push_back(std::move(item));
-    standard.lines.push_back({"gpbOutofRange", outOfRange});
-    standard.lines.push_back({"gpbPowerOnAlert", alertRow("PowerAlert")});
+    standard.lines.push_back({ctl::gpbOutofRange, outOfRange});
+    standard.lines.push_back({ctl::gpbPowerOnAlert, alertRow("PowerAlert")});
     standard.lines.push_back(
-        {"gpbPoweronStandby", {{"edtPowerLEDON", ""}, {"edtPowerLEDOFF", ""}}});
-    standard.lines.push_back({"", {{"chkResetkey", ""}}});
-    standard.lines.push_back({"gpbDisCharging",
-                              {{kBatteryFields[0], "lblGreen"},
-                               {kBatteryFields[1], "lblOrange"},
-                               {kBatteryFields[2], "lblOrange"},
-                               {kBatteryFields[3], "lblRed"}}});
-    standard.lines.push_back({"gpbCharging",
-                              {{kBatteryFields[4], "lblGreen1"},
-                               {kBatteryFields[5], "lblOrange1"},
-                               {kBatteryFields[6], "lblOrange1"},
-                               {kBatteryFields[7], "lblRed1"}}});
+        {ctl::gpbPoweronStandby, {{ctl::edtPowerLEDON, ""}, {ctl::edtPowerLEDOFF, ""}}});
+    standard.lines.push_back({"", {{ctl::chkResetkey, ""}}});
+    standard.lines.push_back({ctl::gpbDisCharging,
+                              {{kBatteryFields[0], ctl::lblGreen},
+                               {kBatteryFields[1], ctl::lblOrange},
+                               {kBatteryFields[2], ctl::lblOrange},
+                               {kBatteryFields[3], ctl::lblRed}}});
+    standard.lines.push_back({ctl::gpbCharging,
+                              {{kBatteryFields[4], ctl::lblGreen1},
+                               {kBatteryFields[5], ctl::lblOrange1},
+                               {kBatteryFields[6], ctl::lblOrange1},
+                               {kBatteryFields[7], ctl::lblRed1}}});
     standard.lines.push_back(
-        {"gpbChargeroffRecharg", {{kBatteryFields[8], "Label1"}, {kBatteryFields[9], "Label4"}}});
+        {ctl::gpbChargeroffRecharg,
+         {{kBatteryFields[8], ctl::Label1}, {kBatteryFields[9], ctl::Label4}}});
     standard.lines.push_back(
-        {"gpbLowBattery", {{kBatteryFields[10], "Label5"}, {kBatteryFields[11], "Label6"}}});
-    standard.lines.push_back({"", {{"edtBEEPFrequency", ""}}});
+        {ctl::gpbLowBattery,
+         {{kBatteryFields[10], ctl::Label5}, {kBatteryFields[11], ctl::Label6}}});
+    standard.lines.push_back({"", {{ctl::edtBEEPFrequency, ""}}});
 
     return {address, standard};
-}
-
-const ControlSpec* controlSpec(const std::string& name) {
-    for (const ControlSpec& entry : controlTable())
-        if (entry.name == name)
-            return &entry;
-    return nullptr;
 }
 
 // What the window shows beside a control: the label named for it, a check
@@ -198,17 +196,24 @@ int runShow(const QStringList& args) {
     if (files.size() > 1)
         return usageError("unexpected argument " + files.at(1), kUsage);
 
-    Session session;
+    CliSession cli;
     std::optional<std::string> from;
     if (!files.isEmpty())
         from = files.first().toStdString();
-    if (!session.open(from))
+    if (!cli.open(from))
         return kExitFailure;
+    if (!from) {
+        // The start-up codeplug's standard page is filled when it is first
+        // shown; the listing looks at both pages as a technician would.
+        cli.session.editing().showPage(OptionPage::Standard);
+        cli.session.editing().showPage(OptionPage::Address);
+    }
+    const ControlModel& controls = cli.session.data().controls;
 
-    const std::string out = parser.isSet("json") ? QJsonDocument(pagesJson(session.dp.controls))
-                                                       .toJson(QJsonDocument::Indented)
-                                                       .toStdString()
-                                                 : listing(session.dp.controls);
+    const std::string out =
+        parser.isSet("json")
+            ? QJsonDocument(pagesJson(controls)).toJson(QJsonDocument::Indented).toStdString()
+            : listing(controls);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     return kExitOk;

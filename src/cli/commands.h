@@ -6,7 +6,6 @@
 
 namespace halvernp {
 class ControlModel;
-class DataProcess;
 }  // namespace halvernp
 
 namespace halvernp::cli {
@@ -18,15 +17,6 @@ int runShow(const QStringList& args);
 int runRead(const QStringList& args);
 int runProgram(const QStringList& args);
 int runSimulate(const QStringList& args);
-
-// Loads a codeplug file into the working image as Load Codeplug does. Prints
-// the reason when the file cannot be read.
-bool loadFile(DataProcess& dp, const std::string& path);
-
-// Saves the working image as Save Codeplug does: the version stamp, the file
-// preparation, then the text through a temporary file. An existing OUT is
-// refused unless overwrite is set; then it is first kept as OUT.bak.
-bool saveFile(DataProcess& dp, const std::string& path, bool overwrite);
 
 // Both option pages as `show --json` prints them: each control's name with
 // its text, check state or item index.

@@ -5,11 +5,13 @@
 
 #include "codeplug/address_rules.h"
 #include "codeplug/alert_rules.h"
+#include "codeplug/control_names.h"
 #include "codeplug/conversions.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
 #include "codeplug/synth.h"
+#include "codeplug/text.h"
 
 namespace halvernp {
 
@@ -86,7 +88,7 @@ void fillCode(DataProcess& dp, int n) {
     const bool disabled = img.bit(fm::codeDisabledByte(n), fm::codeDisabledMask(n));
     if (!disabled) {
         c.setChecked(cc.enableBox, true);
-        c.setEnabled(cc.stepEdit, c.checked("chkAutoIncrementorDecrement"));
+        c.setEnabled(cc.stepEdit, c.checked(ctl::chkAutoIncrementorDecrement));
         for (const std::string& name : cc.row)
             c.setEnabled(name, true);
         c.setText(cc.edit, capcodeText(dp, n));
@@ -96,7 +98,7 @@ void fillCode(DataProcess& dp, int n) {
         for (const std::string& name : cc.row)
             c.setEnabled(name, false);
         for (const std::string& name :
-             {"lblAlerttime" + ns, cc.edit, "edtTime" + ns, "edtRepeatcount" + ns})
+             {ctl::lblAlerttime + ns, cc.edit, ctl::edtTime + ns, ctl::edtRepeatcount + ns})
             c.setText(name, "");
         const std::uint32_t word = img.be24(fm::addressWord(n));
         if (word == kEmptyWord || word == kErasedWord) {
@@ -110,14 +112,14 @@ void fillCode(DataProcess& dp, int n) {
 
     const fm::Offset record = fm::codeRecord(n);
     const std::uint8_t flags = img[record + fm::record::kAlertFlags];
-    c.setChecked("chkDefaultAlert" + ns, flags & fm::alertflag::kDefaultAlert);
-    c.setChecked("chkVIB" + ns, flags & fm::alertflag::kVib);
-    c.setChecked("chkBEEP" + ns, flags & fm::alertflag::kBeep);
-    c.setChecked("chkVoice" + ns, flags & fm::alertflag::kVoice);
-    c.setChecked("chkLED" + ns, flags & fm::alertflag::kLed);
-    c.setText("edtTime" + ns, std::to_string(img[record + fm::record::kTime] + 1));
-    c.setText("edtCadence" + ns, cadenceToText(img[record + fm::record::kCadence]));
-    c.setText("edtRepeatcount" + ns, std::to_string(img[record + fm::record::kRepeat]));
+    c.setChecked(ctl::chkDefaultAlert + ns, flags & fm::alertflag::kDefaultAlert);
+    c.setChecked(ctl::chkVIB + ns, flags & fm::alertflag::kVib);
+    c.setChecked(ctl::chkBEEP + ns, flags & fm::alertflag::kBeep);
+    c.setChecked(ctl::chkVoice + ns, flags & fm::alertflag::kVoice);
+    c.setChecked(ctl::chkLED + ns, flags & fm::alertflag::kLed);
+    c.setText(ctl::edtTime + ns, std::to_string(img[record + fm::record::kTime] + 1));
+    c.setText(ctl::edtCadence + ns, cadenceToText(img[record + fm::record::kCadence]));
+    c.setText(ctl::edtRepeatcount + ns, std::to_string(img[record + fm::record::kRepeat]));
     showAlertDuration(dp, n, 8);
 }
 
@@ -143,16 +145,16 @@ void fillAddressPage(DataProcess& dp) {
             break;
         serial.push_back(static_cast<char>(ch));
     }
-    c.setText("edtSerialNumber", serial);
+    c.setText(ctl::edtSerialNumber, imageTextToDisplay(serial));
 
     // 3-5. Synthesizer words and the frequency they give.
     const std::uint32_t rWord = img.be24(fm::kRWord);
     const std::uint32_t nWord = img.be24(fm::kNWord);
-    c.setText("edtR", registerWordText(rWord));
-    c.setText("edtN", registerWordText(nWord));
+    c.setText(ctl::edtR, registerWordText(rWord));
+    c.setText(ctl::edtN, registerWordText(nWord));
     markStandardRWord(dp);
     const std::int64_t f = frequencyHzFromRegisters(dp, nWord, rWord, RegisterForm::Page);
-    c.setText("edtFrequency", frequencyText(f));
+    c.setText(ctl::edtFrequency, frequencyText(f));
 
     // 6. Sub-band of an image that has none.
     deriveSubBand(dp, f);
@@ -161,10 +163,10 @@ void fillAddressPage(DataProcess& dp) {
     const int rateCode = img[fm::kRateAndDisabled] >> 5;
     for (const RateItem& r : kRateItems)
         if (r.code == rateCode)
-            c.setIndex("rgpCodingFormatBaudRate", r.item);
-    c.setIndex("rgpBandOption", img.bit(fm::kBandByte, fm::kBandNarrow) ? 1 : 0);
+            c.setIndex(ctl::rgpCodingFormatBaudRate, r.item);
+    c.setIndex(ctl::rgpBandOption, img.bit(fm::kBandByte, fm::kBandNarrow) ? 1 : 0);
     const bool flashForever = img.bit(fm::kOptionFlags, fm::kOptionLedFlashForever);
-    c.setChecked("chkLEDFlashforever", flashForever);
+    c.setChecked(ctl::chkLEDFlashforever, flashForever);
     dp.setRepeatEnabled = !flashForever;
 
     // 10. The six codes.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
@@ -95,12 +96,19 @@ std::vector<CodeControls> buildCodeControls() {
     for (int n = 1; n <= kCodeCount; ++n) {
         const std::string ns = std::to_string(n);
         CodeControls c;
-        c.edit = std::string("edtCode") + kLetters[n - 1];
-        c.enableBox = n == 2 ? "chkSecondAddress" : "chkCapCode" + ns;
-        c.stepEdit = "edtIncDec" + ns;
-        c.row = {c.edit,        "chkDefaultAlert" + ns, "chkVIB" + ns,     "chkBEEP" + ns,
-                 "chkLED" + ns, "edtTime" + ns,         "edtCadence" + ns, "edtRepeatcount" + ns,
-                 "btnSet" + ns, "lblAlerttime" + ns};
+        c.edit = std::string(ctl::edtCode) + kLetters[n - 1];
+        c.enableBox = n == 2 ? ctl::chkSecondAddress : ctl::chkCapCode + ns;
+        c.stepEdit = ctl::edtIncDec + ns;
+        c.row = {c.edit,
+                 ctl::chkDefaultAlert + ns,
+                 ctl::chkVIB + ns,
+                 ctl::chkBEEP + ns,
+                 ctl::chkLED + ns,
+                 ctl::edtTime + ns,
+                 ctl::edtCadence + ns,
+                 ctl::edtRepeatcount + ns,
+                 ctl::btnSet + ns,
+                 ctl::lblAlerttime + ns};
         table.push_back(std::move(c));
     }
     return table;
@@ -188,13 +196,13 @@ void setCodeEnabled(DataProcess& dp, int code, bool on) {
     } else {
         dp.working.setBits(fm::codeDisabledByte(code), fm::codeDisabledMask(code), true);
     }
-    if (c.checked("chkAutoIncrementorDecrement"))
+    if (c.checked(ctl::chkAutoIncrementorDecrement))
         c.setEnabled(cc.stepEdit, on);
 }
 
 void setAutoStepping(DataProcess& dp, bool on) {
     ControlModel& c = dp.controls;
-    c.setEnabled("rgpCapCodeAutoIncrementDecrement", on);
+    c.setEnabled(ctl::rgpCapCodeAutoIncrementDecrement, on);
     for (int n = 1; n <= kCodeCount; ++n)
         if (codeEnabled(dp, n))
             c.setEnabled(codeControls(n).stepEdit, on);
@@ -215,7 +223,7 @@ void commitStepValue(DataProcess& dp, int code) {
 
 void stepCodesAfterProgramming(DataProcess& dp) {
     ControlModel& c = dp.controls;
-    const bool decrement = c.index("rgpCapCodeAutoIncrementDecrement") == 1;
+    const bool decrement = c.index(ctl::rgpCapCodeAutoIncrementDecrement) == 1;
     auto values = enabledCodeValues(dp);
 
     std::string notice;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "codeplug/control_names.h"
 #include "codeplug/conversions.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
@@ -50,7 +51,7 @@ struct TimeRow {
 };
 
 constexpr TimeRow kTimeRows[] = {
-    {alert::kSet, "edtSetTime", Base::Record, fm::record::kSetTime, 99, 1, kTimeMessage99},
+    {alert::kSet, ctl::edtSetTime, Base::Record, fm::record::kSetTime, 99, 1, kTimeMessage99},
     {1, "edtTime1", Base::Record, fm::record::kTime, 99, 1, kTimeMessage99},
     {2, "edtTime2", Base::Record, fm::record::kTime, 99, 1, kTimeMessage99},
     {3, "edtTime3", Base::Record, fm::record::kTime, 99, 1, kTimeMessage99},
@@ -60,7 +61,8 @@ constexpr TimeRow kTimeRows[] = {
     {alert::kOutOfRange, "edtOutofRangeTime", Base::Record, fm::record::kTime, 99, 1,
      kTimeMessage99},
     {alert::kPowerOn, "edtPowerAlertTime", Base::Record, fm::record::kTime, 99, 1, kTimeMessage99},
-    {alert::kStandbyPower, "edtPowerTime", Base::Absolute, fm::kPowerTime, 250, 0, kTimeMessage250},
+    {alert::kStandbyPower, ctl::edtPowerTime, Base::Absolute, fm::kPowerTime, 250, 0,
+     kTimeMessage250},
 };
 
 struct RepeatRow {
@@ -70,7 +72,7 @@ struct RepeatRow {
 };
 
 constexpr RepeatRow kRepeatRows[] = {
-    {alert::kSet, "edtSetRepeat", fm::record::kSetRepeat},
+    {alert::kSet, ctl::edtSetRepeat, fm::record::kSetRepeat},
     {1, "edtRepeatcount1", fm::record::kRepeat},
     {2, "edtRepeatcount2", fm::record::kRepeat},
     {3, "edtRepeatcount3", fm::record::kRepeat},
@@ -102,11 +104,11 @@ constexpr CadenceRow kCadenceRows[] = {
      kCadence8Message, "01010101"},
     {alert::kPowerOn, "edtPowerAlertCadence", Base::Record, fm::record::kCadence, 8,
      kCadence8Message, "01010101"},
-    {alert::kStandbyPower, "edtPowerCadence", Base::Absolute, fm::kPowerCadence, 8,
+    {alert::kStandbyPower, ctl::edtPowerCadence, Base::Absolute, fm::kPowerCadence, 8,
      kPowerCadenceMessage, nullptr},
-    {alert::kSetLed1, "edtSetLED1Cadence", Base::Record, fm::record::kLed1Cadence, 16,
+    {alert::kSetLed1, ctl::edtSetLED1Cadence, Base::Record, fm::record::kLed1Cadence, 16,
      kCadence16Message, "0101010101010101"},
-    {alert::kSetLed2, "edtSetLED2Cadence", Base::Record, fm::record::kLed2Cadence, 16,
+    {alert::kSetLed2, ctl::edtSetLED2Cadence, Base::Record, fm::record::kLed2Cadence, 16,
      kCadence16Message, "0101010101010101"},
 };
 
@@ -118,7 +120,7 @@ struct LabelRow {
 };
 
 constexpr LabelRow kLabelRows[] = {
-    {alert::kSet, "edtSetTime", "edtSetRepeat", "lblSetAlerttime"},
+    {alert::kSet, ctl::edtSetTime, ctl::edtSetRepeat, ctl::lblSetAlerttime},
     {1, "edtTime1", "edtRepeatcount1", "lblAlerttime1"},
     {2, "edtTime2", "edtRepeatcount2", "lblAlerttime2"},
     {3, "edtTime3", "edtRepeatcount3", "lblAlerttime3"},
@@ -130,10 +132,10 @@ constexpr LabelRow kLabelRows[] = {
 };
 
 const StandbyLedField kStandbyLedFields[] = {
-    {"edtPowerLEDON", fm::kStandbyLedOn, 1, 30, 5, 0x07FE, 0x0040,
+    {ctl::edtPowerLEDON, fm::kStandbyLedOn, 1, 30, 5, 0x07FE, 0x0040,
      "         *** Invalid Standby Power LED ON ***\nStandby Power LED ON  is out of range!\n"
      "       The vaild range is 1 to 30."},
-    {"edtPowerLEDOFF", fm::kStandbyLedOff, 1, 100, 35, 0x37F2, 0x01C0,
+    {ctl::edtPowerLEDOFF, fm::kStandbyLedOff, 1, 100, 35, 0x37F2, 0x01C0,
      "         *** Invalid Standby Power LED OFF ***\nStandby Power LED OFF  is out of range!\n"
      "       The vaild range is 1 to 100."},
 };
@@ -291,7 +293,7 @@ bool commitCadenceField(DataProcess& dp, int alertId) {
 }
 
 void commitOutOfRangeTimer(DataProcess& dp) {
-    constexpr const char* kField = "edtOutofRangeTimer";
+    constexpr const char* kField = ctl::edtOutofRangeTimer;
     long seconds = 0;
     if (clampInto(numericField(dp, kField), 10, 600, seconds)) {
         dp.message(kOutOfRangeTimerMessage);
@@ -324,7 +326,7 @@ void commitStandbyLed(DataProcess& dp, int which) {
 }
 
 void commitBeepFrequency(DataProcess& dp) {
-    constexpr const char* kField = "edtBEEPFrequency";
+    constexpr const char* kField = ctl::edtBEEPFrequency;
     long hz = 0;
     if (clampInto(numericField(dp, kField), 1000, 4000, hz)) {
         dp.message(kBeepMessage);
@@ -356,7 +358,7 @@ void showAlertDuration(DataProcess& dp, int alertId, int cadenceLength) {
     const LabelRow* row = findRow(kLabelRows, alertId);
     if (!row)
         return;
-    if (alertId == alert::kSet && dp.controls.checked("chkLEDFlashforever")) {
+    if (alertId == alert::kSet && dp.controls.checked(ctl::chkLEDFlashforever)) {
         dp.controls.setText(row->label, kStayOn);
         return;
     }

@@ -1,24 +1,25 @@
 #pragma once
 
 #include <string>
+#include "codeplug/control_names.h"
 
 namespace halvernp {
 
 class DataProcess;
 
 // The twelve battery threshold fields, threshold k = 1 to 12 in this order.
-inline constexpr const char* kBatteryFields[12] = {"edtUp1",
-                                                   "edtDown1",
-                                                   "edtUp2",
-                                                   "edtDown2",
-                                                   "edtUp3",
-                                                   "edtDown3",
-                                                   "edtUp4",
-                                                   "edtDown4",
-                                                   "edtChargeroff",
-                                                   "edtRecharg",
-                                                   "edtLowBatteryRecovery",
-                                                   "edtLowBatteryWarning"};
+inline constexpr const char* kBatteryFields[12] = {ctl::edtUp1,
+                                                   ctl::edtDown1,
+                                                   ctl::edtUp2,
+                                                   ctl::edtDown2,
+                                                   ctl::edtUp3,
+                                                   ctl::edtDown3,
+                                                   ctl::edtUp4,
+                                                   ctl::edtDown4,
+                                                   ctl::edtChargeroff,
+                                                   ctl::edtRecharg,
+                                                   ctl::edtLowBatteryRecovery,
+                                                   ctl::edtLowBatteryWarning};
 
 inline constexpr const char* kBatteryFormMessage =
     "*** Invalid value ***\nValue was out of range!\nIt will be reset to 1.25";

@@ -44,6 +44,8 @@ struct ControlSpec {
 // The table of every control of the two option pages and of the status
 // surface, in tab order within each page.
 const std::vector<ControlSpec>& controlTable();
+// The row of a control, or nullptr when the table has none of that name.
+const ControlSpec* controlSpec(std::string_view name);
 
 struct ControlState {
     ControlKind kind = ControlKind::Edit;

@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 
 #include "codeplug/controls.h"
@@ -271,6 +272,17 @@ std::vector<ControlSpec> buildTable() {
 const std::vector<ControlSpec>& controlTable() {
     static const std::vector<ControlSpec> table = buildTable();
     return table;
+}
+
+const ControlSpec* controlSpec(std::string_view name) {
+    static const std::map<std::string, const ControlSpec*, std::less<>> index = [] {
+        std::map<std::string, const ControlSpec*, std::less<>> rows;
+        for (const ControlSpec& row : controlTable())
+            rows.emplace(row.name, &row);
+        return rows;
+    }();
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace halvernp

@@ -9,6 +9,7 @@
 #include "codeplug/address_rules.h"
 #include "codeplug/alert_rules.h"
 #include "codeplug/battery.h"
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
@@ -46,7 +47,7 @@ constexpr int kRateCodeShift = std::countr_zero(fm::kRateCodeMask);
 // The controls that follow the Out of Range Indicator (its Voice box stays
 // disabled for good).
 constexpr const char* kOutOfRangeDependents[] = {
-    "edtOutofRangeTimer",     "chkOutofRangeVIB",      "chkOutofRangeBEEP",
+    ctl::edtOutofRangeTimer,  "chkOutofRangeVIB",      "chkOutofRangeBEEP",
     "chkOutofRangeLED",       "edtOutofRangeTime",     "edtOutofRangeCadence",
     "edtOutofRangeRepeatcnt", "lblOutofRangeAlerttime"};
 
@@ -226,63 +227,63 @@ const CodeColumn kCodeColumns[] = {
      FieldRule::None,
      false,
      CommitStop::Never},
-    {[](int n) { return numbered("chkDefaultAlert", n); },
+    {[](int n) { return numbered(ctl::chkDefaultAlert, n); },
      {16, 25, 36, 47, 58, 69},
      "Disable Default Alert in the Set% on Extend ID function visible",
      KeySet::Any,
      FieldRule::None,
      false,
      CommitStop::Never},
-    {[](int n) { return numbered("chkVIB", n); },
+    {[](int n) { return numbered(ctl::chkVIB, n); },
      {17, 26, 37, 48, 59, 70},
      "Enable vibrate Alert for Code %",
      KeySet::Any,
      FieldRule::None,
      false,
      CommitStop::Never},
-    {[](int n) { return numbered("chkBEEP", n); },
+    {[](int n) { return numbered(ctl::chkBEEP, n); },
      {18, 27, 38, 49, 60, 71},
      "Enable beep Alert for Code %",
      KeySet::Any,
      FieldRule::None,
      false,
      CommitStop::Never},
-    {[](int n) { return numbered("chkVoice", n); },
+    {[](int n) { return numbered(ctl::chkVoice, n); },
      {19, 28, 39, 50, 61, 72},
      "Enable Voice in the Set% on the Voice segment visible",
      KeySet::Any,
      FieldRule::None,
      false,
      CommitStop::Never},
-    {[](int n) { return numbered("chkLED", n); },
+    {[](int n) { return numbered(ctl::chkLED, n); },
      {20, 29, 40, 51, 62, 73},
      "Enable LED for Code %",
      KeySet::Any,
      FieldRule::None,
      false,
      CommitStop::Never},
-    {[](int n) { return numbered("edtTime", n); },
+    {[](int n) { return numbered(ctl::edtTime, n); },
      {21, 30, 41, 52, 63, 74},
      "Enter the pager Time for Code % (Numeric, 1-99)",
      KeySet::Digits,
      FieldRule::Time,
      true,
      CommitStop::Never},
-    {[](int n) { return numbered("edtCadence", n); },
+    {[](int n) { return numbered(ctl::edtCadence, n); },
      {22, 31, 42, 53, 64, 75},
      "Enter the pager Cadence for Code % (Numeric, 00,000,000-11,111,111)",
      KeySet::Binary,
      FieldRule::Cadence,
      true,
      CommitStop::WhenRejectedRefocus},
-    {[](int n) { return numbered("edtRepeatcount", n); },
+    {[](int n) { return numbered(ctl::edtRepeatcount, n); },
      {23, 32, 43, 54, 65, 76},
      "Enter the pager Repeat count for Code % (Numeric, 0-99)",
      KeySet::Digits,
      FieldRule::Repeat,
      true,
      CommitStop::Never},
-    {[](int n) { return numbered("btnSet", n); },
+    {[](int n) { return numbered(ctl::btnSet, n); },
      {24, 33, 44, 55, 66, 77},
      "Press Set in the Time, LED1 Cadence, LED2 Cadence, Repeat cnt and Extend ID",
      KeySet::Any,
@@ -315,19 +316,19 @@ std::string codeStatus(const char* pattern, int n) {
 
 void addAddressPage(std::vector<FieldSpec>& t) {
     constexpr OptionPage P = OptionPage::Address;
-    t.push_back(edit("edtSerialNumber", P, 0, "Pager Serial Number (Read Only)",
+    t.push_back(edit(ctl::edtSerialNumber, P, 0, "Pager Serial Number (Read Only)",
                      KeySet::DigitsAndLetters, FieldRule::SerialNumber));
     t.back().commitStop = CommitStop::WhenRejected;
-    t.push_back(edit("edtFrequency", P, 2, {}, KeySet::DigitsAndDot, FieldRule::Frequency));
+    t.push_back(edit(ctl::edtFrequency, P, 2, {}, KeySet::DigitsAndDot, FieldRule::Frequency));
     t.back().statusSource = StatusSource::FrequencyPrompt;
-    t.push_back(byItem("rgpType", P, 13,
+    t.push_back(byItem(ctl::rgpType, P, 13,
                        {"F1 Help | Set code type for Code B to individual",
                         "F1 Help | Set code type for Code B to group"}));
-    t.push_back(byItem("rgpCodingFormatBaudRate", P, 14, kBaudRateTexts));
+    t.push_back(byItem(ctl::rgpCodingFormatBaudRate, P, 14, kBaudRateTexts));
     t.push_back(
-        field("chkAutoIncrementorDecrement", P, 78, "Activate the Auto Increment/Decrement"));
-    t.push_back(byItem("rgpCapCodeAutoIncrementDecrement", P, 79, kStepDirectionTexts));
-    t.push_back(field("chkLEDFlashforever", P, 86, "Enable LED Flash stay on"));
+        field(ctl::chkAutoIncrementorDecrement, P, 78, "Activate the Auto Increment/Decrement"));
+    t.push_back(byItem(ctl::rgpCapCodeAutoIncrementDecrement, P, 79, kStepDirectionTexts));
+    t.push_back(field(ctl::chkLEDFlashforever, P, 86, "Enable LED Flash stay on"));
 
     for (const CodeColumn& column : kCodeColumns) {
         for (int n = 1; n <= kCodeCount; ++n) {
@@ -344,22 +345,23 @@ void addAddressPage(std::vector<FieldSpec>& t) {
 
 void addStandardPage(std::vector<FieldSpec>& t) {
     constexpr OptionPage P = OptionPage::Standard;
-    t.push_back(field("chkOutofRangeIndicator", P, 1, kOutOfRangeIndicatorText));
-    t.push_back(field("chkInvertData", P, 3, "Enable inverting of incoming message data"));
-    t.push_back(edit("edtPagerPassword", P, 8, "F1 Help | Enter the pager password (Alphanumeric)",
+    t.push_back(field(ctl::chkOutofRangeIndicator, P, 1, kOutOfRangeIndicatorText));
+    t.push_back(field(ctl::chkInvertData, P, 3, "Enable inverting of incoming message data"));
+    t.push_back(edit(ctl::edtPagerPassword, P, 8,
+                     "F1 Help | Enter the pager password (Alphanumeric)",
                      KeySet::DigitsLettersSpace));
-    t.push_back(byItem("rgpOutofRangeTimer", P, 9,
+    t.push_back(byItem(ctl::rgpOutofRangeTimer, P, 9,
                        {"F1 Help | Sets Out Of Range Timer to 6 minutes",
                         "F1 Help | Sets Out Of Range Timer to 10 minutes",
                         "F1 Help | Sets Out Of Range Timer to 15 minutes"}));
     t.push_back(
-        edit("edtDisplayEntry", P, 10,
+        edit(ctl::edtDisplayEntry, P, 10,
              "F1 Help | Enter the pager custom display entry prompt (Numeric, Dash and Space)",
              KeySet::DigitsDashSpace));
     t.push_back(
-        edit("edtPowerTime", P, 12, {}, KeySet::Digits, FieldRule::Time, alert::kStandbyPower));
+        edit(ctl::edtPowerTime, P, 12, {}, KeySet::Digits, FieldRule::Time, alert::kStandbyPower));
     t.back().statusSource = StatusSource::Unchanged;
-    t.push_back(edit("edtPowerCadence", P, 13, {}, KeySet::Binary, FieldRule::Cadence,
+    t.push_back(edit(ctl::edtPowerCadence, P, 13, {}, KeySet::Binary, FieldRule::Cadence,
                      alert::kStandbyPower));
     t.back().statusSource = StatusSource::Unchanged;
 
@@ -386,12 +388,12 @@ void addStandardPage(std::vector<FieldSpec>& t) {
         t.push_back(std::move(f));
     }
 
-    t.push_back(edit("edtBEEPFrequency", P, 26,
+    t.push_back(edit(ctl::edtBEEPFrequency, P, 26,
                      "Enter the pager BEEP Frequency (Numeric, 1000-4000)", KeySet::Digits,
                      FieldRule::BeepFrequency));
-    t.push_back(field("chkResetkey", P, 27, "Enable Reset key for the pager"));
+    t.push_back(field(ctl::chkResetkey, P, 27, "Enable Reset key for the pager"));
     t.push_back(
-        edit("edtOutofRangeTimer", P, 28,
+        edit(ctl::edtOutofRangeTimer, P, 28,
              "Enter the pager Out of Range Timer for Out of Range Indicator (Numeric, 10-600)",
              KeySet::Digits, FieldRule::OutOfRangeTimer));
 
@@ -425,25 +427,26 @@ void addStandardPage(std::vector<FieldSpec>& t) {
         const std::string prefix = g.prefix;
         const std::string title = g.title;
         for (std::size_t i = 0; i < 4; ++i)
-            t.push_back(field("chk" + prefix + kBoxes[i], P, g.firstId + static_cast<int>(i),
+            t.push_back(field(ctl::chk + prefix + kBoxes[i], P, g.firstId + static_cast<int>(i),
                               g.boxTexts[i]));
         const int id = g.firstId + 4;
-        t.push_back(edit("edt" + prefix + "Time", P, id,
+        t.push_back(edit(ctl::edt + prefix + "Time", P, id,
                          "Enter the pager Time for " + title + " (Numeric, 1-99)", KeySet::Digits,
                          FieldRule::Time, g.alertId));
         t.push_back(
-            edit("edt" + prefix + "Cadence", P, id + 1,
+            edit(ctl::edt + prefix + "Cadence", P, id + 1,
                  "Enter the pager Cadence for " + title + " (Numeric, 00,000,000-11,111,111)",
                  KeySet::Binary, FieldRule::Cadence, g.alertId));
         t.back().commitStop = CommitStop::WhenRejectedRefocus;
-        t.push_back(edit("edt" + prefix + g.repeat, P, id + 2,
+        t.push_back(edit(ctl::edt + prefix + g.repeat, P, id + 2,
                          "Enter the pager Repeat count for " + title + " (Numeric, 0-99)",
                          KeySet::Digits, FieldRule::Repeat, g.alertId));
     }
 
-    t.push_back(edit("edtPowerLEDON", P, 43, "Enter the pager Standby Power LED ON (Numeric, 1-30)",
-                     KeySet::Digits, FieldRule::StandbyLed, kStandbyLedOn));
-    t.push_back(edit("edtPowerLEDOFF", P, 44,
+    t.push_back(edit(ctl::edtPowerLEDON, P, 43,
+                     "Enter the pager Standby Power LED ON (Numeric, 1-30)", KeySet::Digits,
+                     FieldRule::StandbyLed, kStandbyLedOn));
+    t.push_back(edit(ctl::edtPowerLEDOFF, P, 44,
                      "Enter the pager Standby Power LED OFF (Numeric, 1-100)", KeySet::Digits,
                      FieldRule::StandbyLed, kStandbyLedOff));
 }
@@ -467,21 +470,24 @@ std::vector<ClickSpec> buildClickTable() {
     constexpr OptionPage S = OptionPage::Standard;
     std::vector<ClickSpec> t;
     for (int n = 1; n <= kCodeCount; ++n) {
-        for (const char* box : {"chkDefaultAlert", "chkVIB", "chkBEEP", "chkVoice", "chkLED"})
+        for (const char* box :
+             {ctl::chkDefaultAlert, ctl::chkVIB, ctl::chkBEEP, ctl::chkVoice, ctl::chkLED})
             t.push_back(clickOf(numbered(box, n), ClickEffect::Bit, true, A, n));
         t.push_back(clickOf(codeControls(n).enableBox, ClickEffect::CodeEnable, true, A, n));
     }
-    t.push_back(clickOf("chkLEDFlashforever", ClickEffect::LedFlashForever, true, A));
-    t.push_back(clickOf("rgpCodingFormatBaudRate", ClickEffect::BaudRate, true, A));
-    t.push_back(clickOf("rgpBandOption", ClickEffect::BandOption, false, A));
-    t.push_back(clickOf("rgpPLLICOption", ClickEffect::PllPresets, false, A));
-    t.push_back(clickOf("chkAutoIncrementorDecrement", ClickEffect::AutoStepping, false, A));
-    t.push_back(clickOf("rgpCapCodeAutoIncrementDecrement", ClickEffect::StepDirection, false, A));
-    t.push_back(clickOf("chkOutofRangeIndicator", ClickEffect::OutOfRangeIndicator, true, S));
-    t.push_back(clickOf("chkInvertData", ClickEffect::InvertData, true, S));
-    for (const char* box : {"chkOutofRangeVIB", "chkOutofRangeBEEP", "chkOutofRangeVoice",
-                            "chkOutofRangeLED", "chkPowerAlertVIB", "chkPowerAlertBEEP",
-                            "chkPowerAlertVoice", "chkPowerAlertLED", "chkResetkey", "chkPowerLED"})
+    t.push_back(clickOf(ctl::chkLEDFlashforever, ClickEffect::LedFlashForever, true, A));
+    t.push_back(clickOf(ctl::rgpCodingFormatBaudRate, ClickEffect::BaudRate, true, A));
+    t.push_back(clickOf(ctl::rgpBandOption, ClickEffect::BandOption, false, A));
+    t.push_back(clickOf(ctl::rgpPLLICOption, ClickEffect::PllPresets, false, A));
+    t.push_back(clickOf(ctl::chkAutoIncrementorDecrement, ClickEffect::AutoStepping, false, A));
+    t.push_back(
+        clickOf(ctl::rgpCapCodeAutoIncrementDecrement, ClickEffect::StepDirection, false, A));
+    t.push_back(clickOf(ctl::chkOutofRangeIndicator, ClickEffect::OutOfRangeIndicator, true, S));
+    t.push_back(clickOf(ctl::chkInvertData, ClickEffect::InvertData, true, S));
+    for (const char* box :
+         {"chkOutofRangeVIB", "chkOutofRangeBEEP", "chkOutofRangeVoice", "chkOutofRangeLED",
+          "chkPowerAlertVIB", "chkPowerAlertBEEP", "chkPowerAlertVoice", "chkPowerAlertLED",
+          ctl::chkResetkey, ctl::chkPowerLED})
         t.push_back(clickOf(box, ClickEffect::Bit, true, S));
     return t;
 }
@@ -498,9 +504,9 @@ struct FixedBit {
     BitPlace place;
 };
 constexpr FixedBit kFixedBits[] = {
-    {"chkLEDFlashforever", {fm::kOptionFlags, fm::kOptionLedFlashForever}},
-    {"chkOutofRangeIndicator", {fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask}},
-    {"chkInvertData", {fm::kInvertData, fm::kInvertDataMask}},
+    {ctl::chkLEDFlashforever, {fm::kOptionFlags, fm::kOptionLedFlashForever}},
+    {ctl::chkOutofRangeIndicator, {fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask}},
+    {ctl::chkInvertData, {fm::kInvertData, fm::kInvertDataMask}},
     {"chkOutofRangeVIB", {fm::kOutOfRangeAlert, fm::alertflag::kVib}},
     {"chkOutofRangeBEEP", {fm::kOutOfRangeAlert, fm::alertflag::kBeep}},
     {"chkOutofRangeVoice", {fm::kOutOfRangeAlert, fm::alertflag::kVoice}},
@@ -509,8 +515,8 @@ constexpr FixedBit kFixedBits[] = {
     {"chkPowerAlertBEEP", {fm::kPowerOnAlert, fm::alertflag::kBeep}},
     {"chkPowerAlertVoice", {fm::kPowerOnAlert, fm::alertflag::kVoice}},
     {"chkPowerAlertLED", {fm::kPowerOnAlert, fm::alertflag::kLed}},
-    {"chkResetkey", {fm::kPowerOnAlert, fm::alertflag::kResetKey}},
-    {"chkPowerLED", {fm::kPowerLed, fm::kPowerLedMask}},
+    {ctl::chkResetkey, {fm::kPowerOnAlert, fm::alertflag::kResetKey}},
+    {ctl::chkPowerLED, {fm::kPowerLed, fm::kPowerLedMask}},
 };
 
 // The alert flag of a code row's box, by the prefix of its name.
@@ -519,11 +525,11 @@ struct CodeAlertBit {
     std::uint8_t mask;
 };
 constexpr CodeAlertBit kCodeAlertBits[] = {
-    {"chkDefaultAlert", fm::alertflag::kDefaultAlert},
-    {"chkVIB", fm::alertflag::kVib},
-    {"chkBEEP", fm::alertflag::kBeep},
-    {"chkVoice", fm::alertflag::kVoice},
-    {"chkLED", fm::alertflag::kLed},
+    {ctl::chkDefaultAlert, fm::alertflag::kDefaultAlert},
+    {ctl::chkVIB, fm::alertflag::kVib},
+    {ctl::chkBEEP, fm::alertflag::kBeep},
+    {ctl::chkVoice, fm::alertflag::kVoice},
+    {ctl::chkLED, fm::alertflag::kLed},
 };
 
 BitPlace bitPlaceOf(const ClickSpec& entry) {
@@ -548,8 +554,8 @@ struct CommandButton {
 };
 constexpr CommandButton kCommandButtons[] = {
     {"btnF3Read", 1, "Read a pager via the hard-contact interface", false, false},
-    {"btnF4Program", 2, "Program a pager via the hard-contact interface", false, true},
-    {"btnF7SaveAs", 3, "Save the current pager personality to disk", false, true},
+    {ctl::btnF4Program, 2, "Program a pager via the hard-contact interface", false, true},
+    {ctl::btnF7SaveAs, 3, "Save the current pager personality to disk", false, true},
     {"btnF8Load", 4, "Load a pager personality from disk", false, false},
     {"btnF10Exit", 5, "Exit the programmer", true, false},
 };
@@ -568,10 +574,10 @@ struct MouseDownRow {
     bool takesFailedVoltage;  // the last of voltage fields 1-8 with its error flag set wins
 };
 constexpr MouseDownRow kMouseDownRows[] = {
-    {"edtPagerPassword", 8, false},
-    {"edtDisplayEntry", 10, false},
-    {"edtPowerTime", 12, true},
-    {"edtPowerCadence", 13, true},
+    {ctl::edtPagerPassword, 8, false},
+    {ctl::edtDisplayEntry, 10, false},
+    {ctl::edtPowerTime, 12, true},
+    {ctl::edtPowerCadence, 13, true},
 };
 constexpr int kFirstVoltageId = 14;
 constexpr int kVoltagesTakenByMouseDown = 8;
@@ -643,16 +649,16 @@ void FieldEditing::showActivePage() {
         dp_.standardPageReady = false;
         fillStandardPage(dp_);
         dp_.standardPageReady = true;
-        dp_.focusRequest = "chkOutofRangeIndicator";
-        enter("chkOutofRangeIndicator");
+        dp_.focusRequest = ctl::chkOutofRangeIndicator;
+        enter(ctl::chkOutofRangeIndicator);
     } else {
         standardId_ = -1;
         commandId_ = -1;
         dp_.addressPageReady = false;
         fillAddressPage(dp_);
         dp_.addressPageReady = true;
-        dp_.focusRequest = "edtFrequency";
-        enter("edtFrequency");
+        dp_.focusRequest = ctl::edtFrequency;
+        enter(ctl::edtFrequency);
     }
 }
 

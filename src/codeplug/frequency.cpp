@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
@@ -14,7 +15,7 @@ namespace fm = fieldmap;
 
 namespace {
 
-constexpr const char* kFrequencyField = "edtFrequency";
+constexpr const char* kFrequencyField = ctl::edtFrequency;
 constexpr std::uint32_t kMaxWord = 0xFFFFFF;
 constexpr std::uint32_t kRasterHz = 2'500;
 constexpr double kSearchToleranceHz = 500.0;
@@ -321,8 +322,8 @@ bool commitFrequency(DataProcess& dp) {
     dp.working.setBe24(fm::kRWord, words->rWord);
     dp.working.setBe24(fm::kNWord, words->nWord);
     dp.working.setField(fm::kSynthB, fm::kSynthBSearchFlags, words->searchFlags);
-    c.setText("edtR", registerWordText(words->rWord));
-    c.setText("edtN", registerWordText(words->nWord));
+    c.setText(ctl::edtR, registerWordText(words->rWord));
+    c.setText(ctl::edtN, registerWordText(words->nWord));
 
     // 8. Show what the synthesizer really produces.
     const std::string shown =

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
@@ -12,7 +13,7 @@ namespace fm = fieldmap;
 
 namespace {
 
-constexpr const char* kField = "edtSerialNumber";
+constexpr const char* kField = ctl::edtSerialNumber;
 constexpr const char* kBlankSerialNumber = "0000000000";
 constexpr const char* kLengthMessage = "*** Serial Number ***\nLength error! Please input again";
 
@@ -56,11 +57,11 @@ const char* formatError(const std::string& text) {
 }  // namespace
 
 void checkSerialNumber(DataProcess& dp) {
-    std::string text = dp.controls.text(kField);
+    std::string text = displayTextToImage(dp.controls.text(kField));
     for (char& c : text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    dp.controls.setText(kField, text);
+    dp.controls.setText(kField, imageTextToDisplay(text));
 
     if (text.size() != fm::kSerialNumberLength) {
         dp.message(kLengthMessage);

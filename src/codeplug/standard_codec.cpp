@@ -5,6 +5,7 @@
 
 #include "codeplug/alert_rules.h"
 #include "codeplug/battery.h"
+#include "codeplug/control_names.h"
 #include "codeplug/conversions.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
@@ -112,14 +113,15 @@ int outOfRangeTimerSeconds(const DataProcess& dp) {
 void fillStandardPage(DataProcess& dp) {
     const StandardPageFill fill(dp);
 
-    dp.controls.setChecked("chkInvertData", dp.working.bit(fm::kInvertData, fm::kInvertDataMask));
+    dp.controls.setChecked(ctl::chkInvertData,
+                           dp.working.bit(fm::kInvertData, fm::kInvertDataMask));
 
     fillBattery(dp);
 
     const bool indicator = dp.working.bit(fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask);
-    dp.controls.setChecked("chkOutofRangeIndicator", indicator);
-    dp.controls.setText("edtOutofRangeTimer", std::to_string(outOfRangeTimerSeconds(dp)));
-    dp.controls.setEnabled("edtOutofRangeTimer", indicator);
+    dp.controls.setChecked(ctl::chkOutofRangeIndicator, indicator);
+    dp.controls.setText(ctl::edtOutofRangeTimer, std::to_string(outOfRangeTimerSeconds(dp)));
+    dp.controls.setEnabled(ctl::edtOutofRangeTimer, indicator);
     fillAlert(dp, {fm::kOutOfRangeAlert, kOutOfRangeFlags, "edtOutofRangeTime",
                    "edtOutofRangeCadence", "edtOutofRangeRepeatcnt", alert::kOutOfRange});
     for (const char* name : kOutOfRangeDependents)
@@ -131,10 +133,10 @@ void fillStandardPage(DataProcess& dp) {
     fillStandbyLed(dp, kStandbyLedOn);
     fillStandbyLed(dp, kStandbyLedOff);
 
-    dp.controls.setText("edtBEEPFrequency",
+    dp.controls.setText(ctl::edtBEEPFrequency,
                         std::to_string(beepCodeToHz(dp.working.byte(fm::kBeepDivider))));
 
-    dp.controls.setChecked("chkResetkey",
+    dp.controls.setChecked(ctl::chkResetkey,
                            dp.working.bit(fm::kPowerOnAlert, fm::alertflag::kResetKey));
 }
 

@@ -1,25 +1,26 @@
 #include "codeplug/status.h"
+#include "codeplug/control_names.h"
 
 #include <algorithm>
 
 namespace halvernp {
 
 void StatusSurface::setProgress(int percent) {
-    controls_.setText("CGauge1", std::to_string(std::clamp(percent, 0, 100)));
+    controls_.setText(ctl::CGauge1, std::to_string(std::clamp(percent, 0, 100)));
 }
 
 int StatusSurface::progress() const {
     int value = 0;
-    for (char c : controls_.text("CGauge1"))
+    for (char c : controls_.text(ctl::CGauge1))
         value = value * 10 + (c - '0');
     return value;
 }
 
 void StatusSurface::enableSaveAndProgram() {
-    if (controls_.enabled("Save1"))
+    if (controls_.enabled(ctl::Save1))
         return;
-    for (const char* name :
-         {"Save1", "Write1", "ToolButton2", "ToolButton4", "btnF4Program", "btnF7SaveAs"})
+    for (const char* name : {ctl::Save1, ctl::Write1, ctl::ToolButton2, ctl::ToolButton4,
+                             ctl::btnF4Program, ctl::btnF7SaveAs})
         controls_.setEnabled(name, true);
 }
 

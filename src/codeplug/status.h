@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codeplug/control_names.h"
 #include "codeplug/controls.h"
 #include "codeplug/userio.h"
 
@@ -17,17 +18,17 @@ class StatusSurface {
     void setProgress(int percent);
     int progress() const;
     void showFirmwareText(const std::string& text) {
-        controls_.setText("lblFireware_Version", text);
+        controls_.setText(ctl::lblFireware_Version, text);
     }
     void showCodeplugVersion(const std::string& versionText) {
-        controls_.setText("lblCodeplug_Version", "R" + versionText);
+        controls_.setText(ctl::lblCodeplug_Version, "R" + versionText);
     }
-    std::string codeplugVersionLabel() const { return controls_.text("lblCodeplug_Version"); }
+    std::string codeplugVersionLabel() const { return controls_.text(ctl::lblCodeplug_Version); }
     void setCodeplugVersionLabel(const std::string& text) {
-        controls_.setText("lblCodeplug_Version", text);
+        controls_.setText(ctl::lblCodeplug_Version, text);
     }
     void enableSaveAndProgram();
-    bool saveAndProgramAvailable() const { return controls_.enabled("btnF7SaveAs"); }
+    bool saveAndProgramAvailable() const { return controls_.enabled(ctl::btnF7SaveAs); }
     void setMainWindowEnabled(bool enabled) { io_.setMainWindowEnabled(enabled); }
     void processPendingMessages() { io_.processPendingMessages(); }
 

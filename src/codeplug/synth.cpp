@@ -1,5 +1,6 @@
 #include "codeplug/synth.h"
 
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
@@ -117,7 +118,7 @@ void deriveSynthesizerConfig(DataProcess& dp) {
     c.subBand = s;
 
     // 4. The PLL IC option shows the type; types 2 and 3 fix the spacing.
-    dp.controls.setIndex("rgpPLLICOption", c.pllType);
+    dp.controls.setIndex(ctl::rgpPLLICOption, c.pllType);
     if (c.pllType == 2)
         c.spacingHz = g == 1 ? 6'250 : 12'500;
     if (c.pllType == 3)

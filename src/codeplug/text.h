@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace halvernp {
@@ -28,5 +29,16 @@ inline int digitsValue(std::string_view digits) {
         v = v * 10 + (c - '0');
     return v;
 }
+
+}  // namespace halvernp
+
+namespace halvernp {
+
+// Text bytes of the image (the serial number) as the technician sees them:
+// the image holds the Western character set of Windows (Windows-1252); the
+// control model, the listing, the JSON and the window hold UTF-8.
+std::string imageTextToDisplay(std::string_view bytes);
+// And back: each character to its Windows-1252 byte, '?' for one it lacks.
+std::string displayTextToImage(std::string_view utf8);
 
 }  // namespace halvernp

@@ -34,9 +34,9 @@ inline constexpr const char* kFilePatch = "The file data Error, Please Update Fi
 // Why a codeplug file was not loaded.
 enum class LoadReason {
     None,
-    PendingEdit,     // the edit being committed stopped the command
-    Unreadable,      // the file could not be read, or is too large to be a codeplug
-    MissingRecord,   // the text stops before all 128 data records
+    PendingEdit,    // the edit being committed stopped the command
+    Unreadable,     // the file could not be read, or is too large to be a codeplug
+    MissingRecord,  // the text stops before all 128 data records
     RecordChecksum,
     PagerId,
     FlexPager,

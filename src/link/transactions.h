@@ -46,29 +46,29 @@ inline constexpr const char* kLedFlashQuestion =
 // link) or cancelled (the technician's answer).
 enum class TransactionReason {
     None,
-    NoPort,               // no port attached
-    PendingEdit,          // the edit being committed stopped the command
-    PortNotOpened,        // the port could not be opened or set up
-    NoAnswer,             // the protocol-error box was answered Cancel
-    FirmwareNotSupported, // NAK in the identification
-    VersionStampFailed,   // the codeplug version stamp could not be read
-    LaterVersion,         // stamped by a later program version
-    LaterPatch,           // a later patch level than the firmware allows
+    NoPort,                // no port attached
+    PendingEdit,           // the edit being committed stopped the command
+    PortNotOpened,         // the port could not be opened or set up
+    NoAnswer,              // the protocol-error box was answered Cancel
+    FirmwareNotSupported,  // NAK in the identification
+    VersionStampFailed,    // the codeplug version stamp could not be read
+    LaterVersion,          // stamped by a later program version
+    LaterPatch,            // a later patch level than the firmware allows
     FlexPager,
     PagerIdError,
     NotInitialised,
     BadBandByte,
-    BandMismatch,         // the pager's band differs from the codeplug's
-    EepromEmpty,          // no "PATCH" signature
+    BandMismatch,  // the pager's band differs from the codeplug's
+    EepromEmpty,   // no "PATCH" signature
     FatError,
     BlockChecksum,
     SerialNumber,
-    ReadFailed,           // a block read failed
-    WriteFailed,          // a block write failed
-    ResetFailed,          // the reset command was never acknowledged
-    LedFlashDeclined,     // "LED Flash stay on" question answered No
-    NoPatchSupport,       // the firmware takes no patch block
-    PatchDoesNotFit,      // the patch block cannot be placed
+    ReadFailed,        // a block read failed
+    WriteFailed,       // a block write failed
+    ResetFailed,       // the reset command was never acknowledged
+    LedFlashDeclined,  // "LED Flash stay on" question answered No
+    NoPatchSupport,    // the firmware takes no patch block
+    PatchDoesNotFit,   // the patch block cannot be placed
 };
 using TransactionResult = Result<TransactionReason>;
 

@@ -57,6 +57,7 @@ class Session {
     DataProcess& data() { return dp_; }
     const DataProcess& data() const { return dp_; }
     FieldEditing& editing() { return editing_; }
+    const FieldEditing& editing() const { return editing_; }
     UserIO& io() { return dp_.io; }
 
     // Load Codeplug: commits the pending edit, then reads the file and takes
@@ -68,6 +69,12 @@ class Session {
     // and writes path through a temporary file. An existing file is handled by
     // the policy; before it is replaced it is kept as path + ".bak".
     SaveResult saveFile(const std::string& path, OverwritePolicy policy);
+    // The same in the window's two steps: beginSave once when the command
+    // starts (the commit and the stamp), then writeSave for each name the
+    // save dialog gives until one is written or the dialog is cancelled
+    // (Declined asks the dialog again).
+    SaveResult beginSave();
+    SaveResult writeSave(const std::string& path, OverwritePolicy policy);
 
     // The name a save dialog's answer is saved under: ".dat" is added unless
     // the name already ends in it (any letter case).
@@ -76,7 +83,10 @@ class Session {
     // The link: the port the transactions use, replaced at every port change.
     // The port and clock must outlive the link (until detachPort or the next
     // attachPort).
-    void attachPort(const PortChoice& port, BytePort& bytes, Clock& clock);
+    // With openNow the port is opened at once at 1200 8N1, as the window does
+    // at start-up and at every port change (the port-busy message when it
+    // cannot be); either way each transaction opens it afresh.
+    void attachPort(const PortChoice& port, BytePort& bytes, Clock& clock, bool openNow);
     // Closes the port and drops the link.
     void detachPort();
     bool hasPort() const { return link_ != nullptr; }
@@ -85,11 +95,14 @@ class Session {
     // Read Pager and Program Pager as the tool bar runs them: the pending
     // edit is committed first (an edit whose rule stops the command ends it
     // with Refused, reason PendingEdit), then the transaction runs on the
-    // attached port. Without a port they fail with NoPort.
+    // attached port. Without a port they fail with NoPort. After a read
+    // the active page is shown afresh, as after a load.
     TransactionResult readPager();
     TransactionResult programPager();
 
   private:
+    TransactionResult runTransaction(TransactionResult (*transaction)(IOProcess&));
+
     DataProcess dp_;
     FieldEditing editing_;
     std::unique_ptr<IOProcess> link_;

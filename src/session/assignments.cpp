@@ -1,30 +1,20 @@
-#include "cli/assignments.h"
+#include "session/assignments.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 
-#include "cli/commands.h"
+#include "codeplug/control_names.h"
 #include "codeplug/controls.h"
 #include "codeplug/pages.h"
+#include "session/session.h"
 
-namespace halvernp::cli {
+namespace halvernp {
 
 namespace {
 
 // The factory writes the serial number, which the window shows read-only.
-constexpr const char* kSettableWhileDisabled[] = {"edtSerialNumber"};
-
-const ControlSpec* controlSpec(const std::string& name) {
-    for (const ControlSpec& entry : controlTable())
-        if (entry.name == name)
-            return &entry;
-    return nullptr;
-}
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+constexpr const char* kSettableWhileDisabled[] = {ctl::edtSerialNumber};
 
 std::optional<int> itemIndex(const std::string& value, std::size_t items) {
     int index = -1;
@@ -53,23 +43,23 @@ bool settable(const ControlSpec& entry) {
 }
 
 // The reason an assignment can never run, or nothing when it can.
-std::optional<QString> malformed(const Session& s, const Assignment& a) {
+std::optional<std::string> malformed(const Session& s, const Assignment& a) {
     const ControlSpec* entry = controlSpec(a.name);
     if (!entry)
-        return "unknown option " + q(a.name);
+        return "unknown option " + a.name;
     if (!settable(*entry))
-        return q(a.name) + " is not an option that can be set";
-    const QString where = q(a.name) + "=" + q(a.value) + ": ";
+        return a.name + " is not an option that can be set";
+    const std::string where = a.name + "=" + a.value + ": ";
     switch (entry->kind) {
         case ControlKind::Edit:
             for (char ch : a.value) {
                 const auto code = static_cast<unsigned char>(ch);
-                if (code < 0x20 || code == 0x7F || !s.editing.acceptsKey(a.name, ch))
-                    return where + "the field does not take the character \"" +
-                           QString::fromLatin1(&ch, 1) + "\"";
+                if (code < 0x20 || code == 0x7F || !s.editing().acceptsKey(a.name, ch))
+                    return where + "the field does not take the character \"" + std::string(1, ch) +
+                           "\"";
             }
             if (entry->maxLength > 0 && a.value.size() > static_cast<std::size_t>(entry->maxLength))
-                return where + "the field holds at most " + QString::number(entry->maxLength) +
+                return where + "the field holds at most " + std::to_string(entry->maxLength) +
                        " characters";
             return std::nullopt;
         case ControlKind::CheckBox:
@@ -79,7 +69,7 @@ std::optional<QString> malformed(const Session& s, const Assignment& a) {
         case ControlKind::RadioGroup:
             if (!itemIndex(a.value, entry->items.size()))
                 return where + "the item index must be 0 to " +
-                       QString::number(static_cast<qsizetype>(entry->items.size()) - 1);
+                       std::to_string(static_cast<long>(entry->items.size()) - 1);
             return std::nullopt;
         default:
             return std::nullopt;
@@ -112,25 +102,27 @@ void showPageOf(Session& s, const std::string& name) {
     const FieldSpec* field = fieldSpec(name);
     const ClickSpec* click = clickSpec(name);
     const OptionPage page = field ? field->page : click->page;
-    if (s.editing.activePage() != page)
-        s.editing.showPage(page);
+    if (s.editing().activePage() != page)
+        s.editing().showPage(page);
 }
 
 // Applies one checked assignment; true when its value did not stand as typed.
-bool apply(Session& s, const Assignment& a, const ControlSpec& entry) {
-    ControlModel& c = s.dp.controls;
-    s.editing.enter(a.name);
+bool apply(Session& s, const Assignment& a, const ControlSpec& entry,
+           const std::function<void(const std::string&)>& stored) {
+    ControlModel& c = s.data().controls;
+    s.editing().enter(a.name);
     switch (entry.kind) {
         case ControlKind::Edit: {
             c.setText(a.name, a.value);
-            if (s.editing.exit(a.name).rejected)
+            if (s.editing().exit(a.name).rejected)
                 return true;  // the rule said why
             // A value the rule took but could only store rounded (a BEEP
             // divider, a timer in 5-second steps) did not stand as typed either.
             const std::string& shown = c.text(a.name);
             if (canonical(shown) == canonical(a.value))
                 return false;
-            printError(a.name + "=" + a.value + " is stored as " + shown);
+            if (stored)
+                stored(a.name + "=" + a.value + " is stored as " + shown);
             return true;
         }
         case ControlKind::CheckBox: {
@@ -138,14 +130,14 @@ bool apply(Session& s, const Assignment& a, const ControlSpec& entry) {
             if (c.checked(a.name) == on)
                 return false;
             c.setChecked(a.name, on);
-            return s.editing.lastClickRefused();
+            return s.editing().lastClickRefused();
         }
         case ControlKind::RadioGroup: {
             const int index = *itemIndex(a.value, entry.items.size());
             if (c.index(a.name) == index)
                 return false;
             c.setIndex(a.name, index);
-            return s.editing.lastClickRefused();
+            return s.editing().lastClickRefused();
         }
         default:
             return false;
@@ -154,38 +146,18 @@ bool apply(Session& s, const Assignment& a, const ControlSpec& entry) {
 
 }  // namespace
 
-Session::Session() : dp(io), editing(dp) {
-    initialiseWorkingImage(dp);
+std::optional<Assignment> parseAssignment(const std::string& text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return std::nullopt;
+    return Assignment{text.substr(0, eq), text.substr(eq + 1)};
 }
 
-bool Session::open(const std::optional<std::string>& from) {
-    if (from) {
-        if (!loadFile(dp, *from))
-            return false;
-    } else {
-        decodePages(dp);
-    }
-    editing.showActivePage();
-    return true;
-}
-
-std::optional<std::vector<Assignment>> parseAssignments(const QStringList& args, QString& error) {
-    std::vector<Assignment> out;
-    for (const QString& arg : args) {
-        const qsizetype eq = arg.indexOf('=');
-        if (eq <= 0) {
-            error = "expected NAME=VALUE, got " + arg;
-            return std::nullopt;
-        }
-        out.push_back({arg.left(eq).toStdString(), arg.mid(eq + 1).toStdString()});
-    }
-    return out;
-}
-
-AssignmentResult applyAssignments(Session& session, const std::vector<Assignment>& assignments) {
+AssignmentResult applyAssignments(Session& session, const std::vector<Assignment>& assignments,
+                                  const std::function<void(const std::string&)>& stored) {
     for (const Assignment& a : assignments)
         if (auto reason = malformed(session, a))
-            return {kExitUsage, *reason};
+            return {AssignmentStatus::Unusable, *reason};
 
     bool replaced = false;
     for (const Assignment& a : assignments) {
@@ -194,11 +166,12 @@ AssignmentResult applyAssignments(Session& session, const std::vector<Assignment
         const bool alwaysSettable =
             std::find(std::begin(kSettableWhileDisabled), std::end(kSettableWhileDisabled),
                       a.name) != std::end(kSettableWhileDisabled);
-        if (!session.dp.controls.enabled(a.name) && !alwaysSettable)
-            return {kExitUsage, q(a.name) + " is disabled at this point, as in the window"};
-        replaced = apply(session, a, entry) || replaced;
+        if (!session.data().controls.enabled(a.name) && !alwaysSettable)
+            return {AssignmentStatus::Unusable,
+                    a.name + " is disabled at this point, as in the window"};
+        replaced = apply(session, a, entry, stored) || replaced;
     }
-    return {replaced ? kExitReplaced : kExitOk, {}};
+    return {replaced ? AssignmentStatus::Replaced : AssignmentStatus::AsTyped, {}};
 }
 
-}  // namespace halvernp::cli
+}  // namespace halvernp

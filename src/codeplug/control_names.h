@@ -1,0 +1,96 @@
+#pragma once
+
+// The names of the controls that code refers to, each written once. A name
+// is also the control's objectName in the window and its name in the
+// command line's assignments and listing.
+namespace halvernp::ctl {
+
+inline constexpr char CGauge1[] = "CGauge1";
+inline constexpr char Label1[] = "Label1";
+inline constexpr char Label4[] = "Label4";
+inline constexpr char Label5[] = "Label5";
+inline constexpr char Label6[] = "Label6";
+inline constexpr char Save1[] = "Save1";
+inline constexpr char ToolButton2[] = "ToolButton2";
+inline constexpr char ToolButton4[] = "ToolButton4";
+inline constexpr char Write1[] = "Write1";
+inline constexpr char btnF4Program[] = "btnF4Program";
+inline constexpr char btnF7SaveAs[] = "btnF7SaveAs";
+inline constexpr char btnSet[] = "btnSet";
+inline constexpr char chk[] = "chk";
+inline constexpr char chkAutoIncrementorDecrement[] = "chkAutoIncrementorDecrement";
+inline constexpr char chkBEEP[] = "chkBEEP";
+inline constexpr char chkCapCode[] = "chkCapCode";
+inline constexpr char chkDefaultAlert[] = "chkDefaultAlert";
+inline constexpr char chkInvertData[] = "chkInvertData";
+inline constexpr char chkLED[] = "chkLED";
+inline constexpr char chkLEDFlashforever[] = "chkLEDFlashforever";
+inline constexpr char chkOutofRangeIndicator[] = "chkOutofRangeIndicator";
+inline constexpr char chkPowerLED[] = "chkPowerLED";
+inline constexpr char chkResetkey[] = "chkResetkey";
+inline constexpr char chkSecondAddress[] = "chkSecondAddress";
+inline constexpr char chkVIB[] = "chkVIB";
+inline constexpr char chkVoice[] = "chkVoice";
+inline constexpr char edt[] = "edt";
+inline constexpr char edtBEEPFrequency[] = "edtBEEPFrequency";
+inline constexpr char edtCadence[] = "edtCadence";
+inline constexpr char edtChargeroff[] = "edtChargeroff";
+inline constexpr char edtCode[] = "edtCode";
+inline constexpr char edtDisplayEntry[] = "edtDisplayEntry";
+inline constexpr char edtDown1[] = "edtDown1";
+inline constexpr char edtDown2[] = "edtDown2";
+inline constexpr char edtDown3[] = "edtDown3";
+inline constexpr char edtDown4[] = "edtDown4";
+inline constexpr char edtFrequency[] = "edtFrequency";
+inline constexpr char edtIncDec[] = "edtIncDec";
+inline constexpr char edtLowBatteryRecovery[] = "edtLowBatteryRecovery";
+inline constexpr char edtLowBatteryWarning[] = "edtLowBatteryWarning";
+inline constexpr char edtN[] = "edtN";
+inline constexpr char edtOutofRangeTimer[] = "edtOutofRangeTimer";
+inline constexpr char edtPagerPassword[] = "edtPagerPassword";
+inline constexpr char edtPowerCadence[] = "edtPowerCadence";
+inline constexpr char edtPowerLEDOFF[] = "edtPowerLEDOFF";
+inline constexpr char edtPowerLEDON[] = "edtPowerLEDON";
+inline constexpr char edtPowerTime[] = "edtPowerTime";
+inline constexpr char edtR[] = "edtR";
+inline constexpr char edtRecharg[] = "edtRecharg";
+inline constexpr char edtRepeatcount[] = "edtRepeatcount";
+inline constexpr char edtSerialNumber[] = "edtSerialNumber";
+inline constexpr char edtSetLED1Cadence[] = "edtSetLED1Cadence";
+inline constexpr char edtSetLED2Cadence[] = "edtSetLED2Cadence";
+inline constexpr char edtSetRepeat[] = "edtSetRepeat";
+inline constexpr char edtSetTime[] = "edtSetTime";
+inline constexpr char edtTime[] = "edtTime";
+inline constexpr char edtUp1[] = "edtUp1";
+inline constexpr char edtUp2[] = "edtUp2";
+inline constexpr char edtUp3[] = "edtUp3";
+inline constexpr char edtUp4[] = "edtUp4";
+inline constexpr char gpbChargeroffRecharg[] = "gpbChargeroffRecharg";
+inline constexpr char gpbCharging[] = "gpbCharging";
+inline constexpr char gpbDisCharging[] = "gpbDisCharging";
+inline constexpr char gpbLowBattery[] = "gpbLowBattery";
+inline constexpr char gpbOutofRange[] = "gpbOutofRange";
+inline constexpr char gpbPowerOnAlert[] = "gpbPowerOnAlert";
+inline constexpr char gpbPoweronStandby[] = "gpbPoweronStandby";
+inline constexpr char gpbStandard[] = "gpbStandard";
+inline constexpr char lbl[] = "lbl";
+inline constexpr char lblAlerttime[] = "lblAlerttime";
+inline constexpr char lblCodeplug_Version[] = "lblCodeplug_Version";
+inline constexpr char lblFireware_Version[] = "lblFireware_Version";
+inline constexpr char lblGreen[] = "lblGreen";
+inline constexpr char lblGreen1[] = "lblGreen1";
+inline constexpr char lblN[] = "lblN";
+inline constexpr char lblOrange[] = "lblOrange";
+inline constexpr char lblOrange1[] = "lblOrange1";
+inline constexpr char lblR[] = "lblR";
+inline constexpr char lblRed[] = "lblRed";
+inline constexpr char lblRed1[] = "lblRed1";
+inline constexpr char lblSetAlerttime[] = "lblSetAlerttime";
+inline constexpr char rgpBandOption[] = "rgpBandOption";
+inline constexpr char rgpCapCodeAutoIncrementDecrement[] = "rgpCapCodeAutoIncrementDecrement";
+inline constexpr char rgpCodingFormatBaudRate[] = "rgpCodingFormatBaudRate";
+inline constexpr char rgpOutofRangeTimer[] = "rgpOutofRangeTimer";
+inline constexpr char rgpPLLICOption[] = "rgpPLLICOption";
+inline constexpr char rgpType[] = "rgpType";
+
+}  // namespace halvernp::ctl

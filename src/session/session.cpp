@@ -1,0 +1,137 @@
+#include "session/session.h"
+
+#include <QFileInfo>
+
+#include "files/file_io.h"
+#include "link/ioprocess.h"
+
+namespace halvernp {
+
+namespace {
+
+bool exists(const std::string& path) {
+    return QFileInfo::exists(QString::fromStdString(path));
+}
+
+std::string baseNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The overwrite question of the save dialog.
+Message overwriteQuestion(const std::string& path) {
+    return Message{path + " already exists.\nDo you want to replace it ?\n", "Save As - Warning",
+                   Icon::Question, Buttons::YesNo, Answer::No};
+}
+
+}  // namespace
+
+Session::Session(UserIO& io) : dp_(io), editing_(dp_) {
+    initialiseWorkingImage(dp_);
+    // The window fills its first page when it is first shown.
+    editing_.showActivePage();
+}
+
+Session::~Session() {
+    detachPort();
+}
+
+LoadResult Session::loadFile(const std::string& path) {
+    if (editing_.commitPendingEdit() == CommitResult::Abandon)
+        return LoadResult::refused(LoadReason::PendingEdit);
+    std::string error;
+    const auto text = readCodeplugText(path, error);
+    if (!text) {
+        dp_.message("Cannot read the codeplug file \"" + path + "\":\n" + error);
+        return LoadResult::failed(LoadReason::Unreadable);
+    }
+    const LoadResult loaded = loadCodeplugFile(dp_, *text);
+    if (loaded.ok())
+        editing_.showActivePage();
+    return loaded;
+}
+
+SaveResult Session::saveFile(const std::string& path, OverwritePolicy policy) {
+    const SaveResult begun = beginSave();
+    if (!begun.ok())
+        return begun;
+    return writeSave(path, policy);
+}
+
+SaveResult Session::beginSave() {
+    if (editing_.commitPendingEdit() == CommitResult::Abandon)
+        return SaveResult::refused(SaveReason::PendingEdit);
+    stampForSave(dp_);
+    return SaveResult::success();
+}
+
+SaveResult Session::writeSave(const std::string& path, OverwritePolicy policy) {
+    const bool present = exists(path);
+    if (present && policy == OverwritePolicy::Refuse) {
+        dp_.message(path + " already exists.");
+        return SaveResult::refused(SaveReason::Exists);
+    }
+    const auto text = formatCodeplugFile(dp_);
+    if (!text)
+        return SaveResult::refused(SaveReason::ImageCheck);
+    if (present && policy == OverwritePolicy::Ask &&
+        dp_.io.show(overwriteQuestion(path)) != Answer::Yes)
+        return SaveResult::cancelled(SaveReason::Declined);
+    if (present) {
+        const FileResult backup = backupFile(path);
+        if (!backup.ok) {
+            // The old file must not be lost: without its backup nothing is replaced.
+            dp_.message("Cannot keep the old file as \"" + path + ".bak\":\n" + backup.error);
+            return SaveResult::failed(SaveReason::BackupFailed);
+        }
+    }
+    const FileResult written = writeFileAtomically(path, *text);
+    if (!written.ok) {
+        dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + written.error);
+        return SaveResult::failed(SaveReason::WriteFailed);
+    }
+    return SaveResult::success();
+}
+
+std::string Session::withDatExtension(const std::string& path) {
+    const std::string base = baseNameOf(path);
+    const std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0 && base.substr(dot) == ".dat")
+        return path;
+    return path + ".dat";
+}
+
+void Session::attachPort(const PortChoice& port, BytePort& bytes, Clock& clock, bool openNow) {
+    detachPort();
+    link_ = std::make_unique<IOProcess>(port.displayName, bytes, clock, dp_);
+    link_->setDevicePath(port.devicePath);
+    if (openNow)
+        link_->openPort(1200, 0, 8, 1.0);
+}
+
+void Session::detachPort() {
+    if (link_ && link_->opened())
+        link_->closePort();
+    link_.reset();
+}
+
+TransactionResult Session::readPager() {
+    const TransactionResult result = runTransaction(halvernp::readPager);
+    if (result.ok())
+        editing_.showActivePage();
+    return result;
+}
+
+TransactionResult Session::programPager() {
+    return runTransaction(halvernp::programPager);
+}
+
+TransactionResult Session::runTransaction(TransactionResult (*transaction)(IOProcess&)) {
+    if (!link_)
+        return TransactionResult::failed(TransactionReason::NoPort);
+    if (editing_.commitPendingEdit() == CommitResult::Abandon)
+        return TransactionResult::refused(TransactionReason::PendingEdit);
+    return transaction(*link_);
+}
+
+}  // namespace halvernp
