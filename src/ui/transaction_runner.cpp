@@ -93,11 +93,10 @@ void TransactionRunner::dropLink() {
 void TransactionRunner::attachLink(const PortChoice& port, const LinkFactory& make) {
     dropLink();
     link_ = make();
-    session_.attachPort(port, link_->port(), link_->clock(), false);
-    IOProcess& link = *session_.link();
-    if (!link.opened())
-        link.openPort(kPagerLine.baud, static_cast<std::uint8_t>(kPagerLine.parity),
-                      kPagerLine.dataBits, 1.0);
+    // Opened at once, as at start-up and at every port change; each
+    // transaction opens it afresh anyway.
+    session_.attachPort(port, link_->port(), link_->clock(), true);
+    const IOProcess& link = *session_.link();
     const bool opened = link.opened();
     const QString hint = QString::fromStdString(link.lastOpenHint());
     backHere([this, opened, hint] { emit portSelected(opened, hint); });

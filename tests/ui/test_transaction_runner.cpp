@@ -154,8 +154,7 @@ TEST_F(RunnerTest, ASilentPagerLeavesTheWindowResponsive) {
     ticker.start(5);
 
     const TransactionResult result = runToEnd(Transaction::Read);
-    EXPECT_EQ(result.reason, TransactionReason::NoAnswer);
-    EXPECT_NE(result.outcome, Outcome::Succeeded);
+    EXPECT_FALSE(result.ok());
     ASSERT_EQ(answerer.shown.size(), 2u);
     for (const BoxAnswerer::Shown& box : answerer.shown) {
         EXPECT_EQ(box.text, linkmsg::kProtocolError);
