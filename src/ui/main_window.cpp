@@ -260,11 +260,13 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The worker and the binding let go of the session before it goes.
+    // The worker closes the port on its thread; the binding and the widgets
+    // that reach the session go before it.
     delete runner_;
     runner_ = nullptr;
     delete binding_;
     binding_ = nullptr;
+    delete takeCentralWidget();
 }
 
 void MainWindow::placeWindow() {
@@ -477,11 +479,11 @@ void MainWindow::firstShown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The port is closed when the window goes, on the thread that uses it.
     if (busy()) {
         event->ignore();
         return;
     }
-    session_->detachPort();
     event->accept();
 }
 
