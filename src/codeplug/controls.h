@@ -83,6 +83,7 @@ class ControlModel {
     void setObserver(std::function<void(const std::string&)> observer) {
         observer_ = std::move(observer);
     }
+    const std::function<void(const std::string&)>& observer() const { return observer_; }
     // Called with the control's name when a check box or radio group changes.
     void setClickHandler(std::function<void(const std::string&)> handler) {
         clickHandler_ = std::move(handler);

@@ -1,0 +1,153 @@
+#include "ui/control_widgets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace halvernp::ui {
+
+QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+const ControlSpec* findSpec(std::string_view name) {
+    for (const ControlSpec& spec : controlTable())
+        if (spec.name == name)
+            return &spec;
+    return nullptr;
+}
+
+RadioGroupBox::RadioGroupBox(const QString& title, const QStringList& items, QWidget* parent)
+    : QGroupBox(title, parent), buttons_(new QButtonGroup(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(0);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        buttons_->addButton(button, i);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    connect(buttons_, &QButtonGroup::idClicked, this, &RadioGroupBox::itemClicked);
+}
+
+int RadioGroupBox::index() const {
+    return buttons_->checkedId();
+}
+
+void RadioGroupBox::setIndex(int index) {
+    if (QAbstractButton* button = buttons_->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // No item: an exclusive group cannot uncheck its last button.
+    buttons_->setExclusive(false);
+    for (QAbstractButton* button : buttons_->buttons())
+        button->setChecked(false);
+    buttons_->setExclusive(true);
+}
+
+int RadioGroupBox::count() const {
+    return static_cast<int>(buttons_->buttons().size());
+}
+
+QRadioButton* RadioGroupBox::item(int index) const {
+    return qobject_cast<QRadioButton*>(buttons_->button(index));
+}
+
+namespace {
+
+constexpr int kEditMargin = 9;
+
+QStringList toQStringList(const std::vector<std::string>& items) {
+    QStringList out;
+    for (const std::string& item : items)
+        out << toQString(item);
+    return out;
+}
+
+QWidget* makeEdit(const ControlSpec& spec, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    if (spec.maxLength > 0) {
+        edit->setMaxLength(spec.maxLength);
+        // As wide as the characters it holds, two at least.
+        const int digits = std::max(spec.maxLength, 2);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, u'0')) +
+                            kEditMargin);
+    }
+    edit->setReadOnly(spec.readOnly);
+    return edit;
+}
+
+QWidget* makeCheckBox(const ControlSpec& spec, QWidget* parent) {
+    return new QCheckBox(toQString(spec.caption), parent);
+}
+
+QWidget* makeRadioGroup(const ControlSpec& spec, QWidget* parent) {
+    return new RadioGroupBox(toQString(spec.caption), toQStringList(spec.items), parent);
+}
+
+QWidget* makeLabel(const ControlSpec& spec, QWidget* parent) {
+    return new QLabel(toQString(spec.caption), parent);
+}
+
+QWidget* makeButton(const ControlSpec& spec, QWidget* parent) {
+    auto* button = new QPushButton(toQString(spec.caption), parent);
+    // The page's buttons are as wide as their caption.
+    if (spec.page >= 0)
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) +
+                              2 * kEditMargin);
+    return button;
+}
+
+QWidget* makeGroupBox(const ControlSpec& spec, QWidget* parent) {
+    return new QGroupBox(toQString(spec.caption), parent);
+}
+
+QWidget* makeGauge(const ControlSpec&, QWidget* parent) {
+    auto* gauge = new QProgressBar(parent);
+    gauge->setRange(0, 100);
+    gauge->setTextVisible(true);
+    gauge->setFormat(QStringLiteral("%p%"));
+    return gauge;
+}
+
+struct Factory {
+    ControlKind kind;
+    QWidget* (*make)(const ControlSpec&, QWidget*);
+};
+
+constexpr Factory kFactories[] = {
+    {ControlKind::Edit, makeEdit},
+    {ControlKind::CheckBox, makeCheckBox},
+    {ControlKind::RadioGroup, makeRadioGroup},
+    {ControlKind::Label, makeLabel},
+    {ControlKind::Button, makeButton},
+    {ControlKind::GroupBox, makeGroupBox},
+    {ControlKind::Gauge, makeGauge},
+};
+
+}  // namespace
+
+QWidget* createControlWidget(const ControlSpec& spec, QWidget* parent) {
+    for (const Factory& f : kFactories) {
+        if (f.kind != spec.kind)
+            continue;
+        QWidget* widget = f.make(spec, parent);
+        widget->setObjectName(toQString(spec.name));
+        // The radio items are named after their group.
+        if (auto* group = qobject_cast<RadioGroupBox*>(widget))
+            for (int i = 0; i < group->count(); ++i)
+                group->item(i)->setObjectName(widget->objectName() + "_" + QString::number(i));
+        return widget;
+    }
+    return nullptr;
+}
+
+}  // namespace halvernp::ui

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codeplug/field_editing.h"
+#include "codeplug/userio.h"
+#include "link/settings_file.h"
+#include "link/transactions.h"
+#include "session/session.h"
+#include "sim/virtual_pager.h"
+#include "ui/transaction_runner.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+
+namespace halvernp::ui {
+
+class ControlBinding;
+class FileChooser;
+class HelpWindow;
+enum class WindowCommand;
+
+// What the window is started with. Tests put their own messages and file
+// dialogs in; the program leaves them empty.
+struct WindowSetup {
+    UserIO* io = nullptr;            // nullptr: message boxes on the window
+    FileChooser* files = nullptr;    // nullptr: the desktop's file dialogs
+    QString settingsDirectory;       // empty: where the program keeps HalvernP.ini
+    bool simulate = false;           // start with the simulated pager chosen
+    sim::PagerSetup simulatedPager;  // the pager "Use Simulated Pager" connects
+    LinkFactory simulatedLink;       // when set, that pager's cable and clock instead
+    QString startFile;               // loaded as Load Codeplug loads it once shown
+};
+
+// The main window TFormUI: the tool bar, the menus with their shortcuts, the
+// two option pages, the status line, the gauge and version labels, and the
+// F-key buttons. It holds one session and shows it: the controls mirror the
+// session's control model, their events go to its field handlers, and the
+// commands run the session's load, save and transactions.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit MainWindow(WindowSetup setup = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Session& session() { return *session_; }
+    // The window caption, also the application title.
+    static QString caption();
+
+    // Makes a page active and refreshes it from the working image.
+    void showPage(OptionPage page);
+    // True while a pager transaction runs.
+    bool busy() const;
+    // The command of a menu item by its name ("Read1", "UseCOM3", ...).
+    QAction* menuItem(const QString& name) const;
+    HelpWindow& helpWindow() { return *help_; }
+    TransactionRunner& runner() { return *runner_; }
+
+  signals:
+    // A Set button asks for the Set editor of code 1-6.
+    void setEditorRequested(int code);
+    // A pager transaction has ended and the window is unlocked again.
+    void transactionFinished(halvernp::TransactionResult result);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus();
+    QMenu* buildMenu(const struct MenuRow& row);
+    void buildPortMenu(QMenu* setup);
+    void buildToolBar();
+    QWidget* buildCentralArea();
+    QWidget* buildFKeyRow();
+    void bindControls(const std::map<std::string, QWidget*>& widgets);
+    void placeWindow();
+    void firstShown();
+
+    void run(WindowCommand command);
+    void loadCommand(bool commitFirst);
+    void saveCommand(bool fromButton);
+    void startTransaction(bool program, bool fromButton);
+    void finishTransaction(const TransactionResult& result);
+    void fKeyClicked(const QString& name);
+
+    void lockCommands();
+    void unlockCommands();
+    void refreshCommand(const std::string& name);
+    bool modelEnables(const std::string& name) const;
+
+    void helpKey();
+    void helpButtonClicked();
+    void showHelpIfAny();
+    void flashVersion();
+    void helpButtonFocus(bool entered);
+
+    std::string settingsDir() const;
+    void openStartupPort();
+    void choosePort(int port);
+    void chooseSimulatedPager();
+    void showPortMenuState();
+    void refreshPortTips();
+
+    WindowSetup setup_;
+    std::unique_ptr<UserIO> ownIo_;
+    std::unique_ptr<FileChooser> ownFiles_;
+    UserIO* io_;
+    FileChooser* files_;
+    std::unique_ptr<Session> session_;
+    TransactionRunner* runner_ = nullptr;
+    ControlBinding* binding_ = nullptr;
+    HelpWindow* help_ = nullptr;
+
+    QTabWidget* pages_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* statusLine_ = nullptr;
+    QLabel* versionFlash_ = nullptr;
+    std::map<std::string, QAction*> actions_;
+    std::map<std::string, QMenu*> menus_;
+    std::map<std::string, QPushButton*> fKeys_;
+    std::vector<QAction*> portItems_;  // UseCOM1 ... UseCOM256
+    QAction* simulatedItem_ = nullptr;
+    PortMenuState portMenu_;
+    PortOverrides portOverrides_;
+    bool simulated_ = false;
+
+    QTimer helpTimer_{this};     // tmrTime: 200 ms ticks while F1 Help has the focus
+    QTimer versionTimer_{this};  // tmrTime1: clears the version flash after 2 s
+    int helpTicks_ = 0;
+    bool locked_ = false;
+    bool runningProgram_ = false;
+    bool programFromButton_ = false;
+    bool shownOnce_ = false;
+};
+
+}  // namespace halvernp::ui

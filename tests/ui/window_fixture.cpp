@@ -1,0 +1,65 @@
+#include "window_fixture.h"
+
+#include <QLabel>
+
+#include "ui/help_window.h"
+
+namespace halvernp::test {
+
+QString WindowTest::statusLine() const {
+    return widget<QLabel>("lblHelp1")->text();
+}
+
+void WindowTest::focusField(const char* name) {
+    QWidget* w = widget(name);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
+    QCoreApplication::processEvents();
+}
+
+void WindowTest::typeInto(const char* name, const QString& text) {
+    focusField(name);
+    auto* edit = widget<QLineEdit>(name);
+    QTest::keyClick(edit, Qt::Key_End);
+    for (qsizetype i = edit->text().size(); i > 0; --i)
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void WindowTest::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : window.get(), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+void WindowTest::click(const char* name) {
+    QWidget* w = widget(name);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    QCoreApplication::processEvents();
+}
+
+bool WindowTest::runTransaction(const std::function<void()>& command) {
+    QSignalSpy finished(window.get(), &ui::MainWindow::transactionFinished);
+    command();
+    return !finished.isEmpty() || finished.wait(20000);
+}
+
+std::optional<QString> WindowTest::helpShownBy(const std::function<void()>& command) {
+    std::optional<QString> shown;
+    ui::HelpWindow& help = window->helpWindow();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!help.isVisible() || shown)
+            return;
+        shown = help.text();
+        QTest::keyClick(&help, Qt::Key_Escape);
+    });
+    poll.start(5);
+    command();
+    // The window takes the keyboard back once the help window has gone (the
+    // offscreen platform has no window manager to give it back).
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return shown;
+}
+
+}  // namespace halvernp::test
