@@ -651,27 +651,26 @@ void MainWindow::refreshCommand(const std::string& name) {
         key->second->setEnabled(!locked_ && modelEnables(name));
 }
 
-void MainWindow::lockCommands() {
-    locked_ = true;
+void MainWindow::setLocked(bool locked) {
+    // Unlocked, what the transaction made available stays so, and what was
+    // available before stays so: the model holds both.
+    locked_ = locked;
     for (const ToolRow& row : kToolRows)
         refreshCommand(row.item);
     for (const FKeyRow& row : kFKeyRows)
         refreshCommand(row.name);
     for (const char* menu : kLockedMenus)
-        menus_.at(menu)->menuAction()->setEnabled(false);
+        menus_.at(menu)->menuAction()->setEnabled(!locked);
+}
+
+void MainWindow::lockCommands() {
+    setLocked(true);
+    // The disabled controls are painted before the transaction starts.
     session_->data().status.processPendingMessages();
 }
 
 void MainWindow::unlockCommands() {
-    // What the transaction made available stays so; what was available
-    // before stays so.
-    locked_ = false;
-    for (const ToolRow& row : kToolRows)
-        refreshCommand(row.item);
-    for (const FKeyRow& row : kFKeyRows)
-        refreshCommand(row.name);
-    for (const char* menu : kLockedMenus)
-        menus_.at(menu)->menuAction()->setEnabled(true);
+    setLocked(false);
 }
 
 // --- help and version -------------------------------------------------------

@@ -97,6 +97,7 @@ class MainWindow : public QMainWindow {
     void finishTransaction(const TransactionResult& result);
     void fKeyClicked(const QString& name);
 
+    void setLocked(bool locked);
     void lockCommands();
     void unlockCommands();
     void refreshCommand(const std::string& name);
