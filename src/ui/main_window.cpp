@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/help_text.h"
@@ -172,14 +173,17 @@ const ToolRow kToolRows[] = {
 };
 
 // The F-key buttons from left to right (nullptr caption: the control
-// table's).
+// table's) and what a click on each does.
+enum class FKey { Help, Read, Program, Save, Load, Exit };
 struct FKeyRow {
     const char* name;
     const char* caption;
+    FKey key;
 };
 const FKeyRow kFKeyRows[] = {
-    {"btnF1Help", "F1 Help"}, {"btnF3Read", "F3 Read"}, {"btnF4Program", nullptr},
-    {"btnF7SaveAs", nullptr}, {"btnF8Load", "F8 Load"}, {"btnF10Exit", "F10 Exit"},
+    {"btnF1Help", "F1 Help", FKey::Help},     {"btnF3Read", "F3 Read", FKey::Read},
+    {"btnF4Program", nullptr, FKey::Program}, {"btnF7SaveAs", nullptr, FKey::Save},
+    {"btnF8Load", "F8 Load", FKey::Load},     {"btnF10Exit", "F10 Exit", FKey::Exit},
 };
 
 // The controls a transaction locks: the tool bar, the F-key buttons and four
@@ -445,7 +449,7 @@ void MainWindow::bindControls(const std::map<std::string, QWidget*>& widgets) {
     }
     connect(binding_, &ControlBinding::buttonClicked, this, [this](const QString& name) {
         // The Set buttons open the Set editor for their code.
-        if (name.startsWith(QStringLiteral("btnSet")))
+        if (name.startsWith(QLatin1String(ctl::btnSet)))
             emit setEditorRequested(name.mid(6).toInt());
     });
     connect(binding_, &ControlBinding::focusEntered, this, [this](const QString& name) {
@@ -547,19 +551,30 @@ void MainWindow::fKeyClicked(const QString& name) {
     // taking it: the click is lost.
     if (binding_->refocusPending())
         return;
-    const std::string key = name.toStdString();
-    if (key == "btnF1Help")
-        helpButtonClicked();
-    else if (key == "btnF3Read")
-        startTransaction(false, true);
-    else if (key == "btnF4Program")
-        startTransaction(true, true);
-    else if (key == "btnF7SaveAs")
-        saveCommand(true);
-    else if (key == "btnF8Load")
-        loadCommand(false);
-    else if (key == "btnF10Exit")
-        close();
+    for (const FKeyRow& row : kFKeyRows) {
+        if (name != QLatin1String(row.name))
+            continue;
+        switch (row.key) {
+            case FKey::Help:
+                helpButtonClicked();
+                break;
+            case FKey::Read:
+                startTransaction(false, true);
+                break;
+            case FKey::Program:
+                startTransaction(true, true);
+                break;
+            case FKey::Save:
+                saveCommand(true);
+                break;
+            case FKey::Load:
+                loadCommand(false);
+                break;
+            case FKey::Exit:
+                close();
+                break;
+        }
+    }
 }
 
 void MainWindow::showPage(OptionPage page) {
@@ -598,7 +613,7 @@ void MainWindow::saveCommand(bool fromButton) {
             break;
     }
     if (fromButton)
-        session_->editing().commandButtonClicked("btnF7SaveAs");
+        session_->editing().commandButtonClicked(ctl::btnF7SaveAs);
     binding_->afterEvent();
 }
 
@@ -623,7 +638,7 @@ void MainWindow::finishTransaction(const TransactionResult& result) {
     binding_->syncAll();
     unlockCommands();
     if (programFromButton_)
-        session_->editing().commandButtonClicked("btnF4Program");
+        session_->editing().commandButtonClicked(ctl::btnF4Program);
     programFromButton_ = false;
     binding_->afterEvent();
     emit transactionFinished(result);
