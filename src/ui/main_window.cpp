@@ -174,16 +174,15 @@ const ToolRow kToolRows[] = {
 
 // The F-key buttons from left to right (nullptr caption: the control
 // table's) and what a click on each does.
-enum class FKey { Help, Read, Program, Save, Load, Exit };
 struct FKeyRow {
     const char* name;
     const char* caption;
-    FKey key;
+    WindowCommand command;
 };
 const FKeyRow kFKeyRows[] = {
-    {"btnF1Help", "F1 Help", FKey::Help},     {"btnF3Read", "F3 Read", FKey::Read},
-    {"btnF4Program", nullptr, FKey::Program}, {"btnF7SaveAs", nullptr, FKey::Save},
-    {"btnF8Load", "F8 Load", FKey::Load},     {"btnF10Exit", "F10 Exit", FKey::Exit},
+    {"btnF1Help", "F1 Help", C::Help},     {"btnF3Read", "F3 Read", C::Read},
+    {"btnF4Program", nullptr, C::Program}, {"btnF7SaveAs", nullptr, C::Save},
+    {"btnF8Load", "F8 Load", C::Load},     {"btnF10Exit", "F10 Exit", C::Exit},
 };
 
 // The controls a transaction locks: the tool bar, the F-key buttons and four
@@ -326,7 +325,7 @@ QMenu* MainWindow::buildMenu(const MenuRow& row) {
         addAction(action);
         const WindowCommand command = item.command;
         if (command != WindowCommand::None)
-            connect(action, &QAction::triggered, this, [this, command] { run(command); });
+            connect(action, &QAction::triggered, this, [this, command] { run(command, false); });
         actions_[item.name] = action;
     }
     return menu;
@@ -504,21 +503,22 @@ QAction* MainWindow::menuItem(const QString& name) const {
 
 // --- commands -------------------------------------------------------------
 
-void MainWindow::run(WindowCommand command) {
+void MainWindow::run(WindowCommand command, bool fromButton) {
     switch (command) {
         case C::None:
             break;
         case C::Load:
-            loadCommand(true);
+            // The F8 button loads at once: entering it left no field to commit.
+            loadCommand(!fromButton);
             break;
         case C::Save:
-            saveCommand(false);
+            saveCommand(fromButton);
             break;
         case C::Read:
-            startTransaction(false, false);
+            startTransaction(false, fromButton);
             break;
         case C::Program:
-            startTransaction(true, false);
+            startTransaction(true, fromButton);
             break;
         case C::Exit:
             close();
@@ -538,7 +538,10 @@ void MainWindow::run(WindowCommand command) {
                                                                              : OptionPage::Address);
             break;
         case C::Help:
-            helpKey();
+            if (fromButton)
+                helpButtonClicked();
+            else
+                helpKey();
             break;
         case C::Version:
             flashVersion();
@@ -551,30 +554,9 @@ void MainWindow::fKeyClicked(const QString& name) {
     // taking it: the click is lost.
     if (binding_->refocusPending())
         return;
-    for (const FKeyRow& row : kFKeyRows) {
-        if (name != QLatin1String(row.name))
-            continue;
-        switch (row.key) {
-            case FKey::Help:
-                helpButtonClicked();
-                break;
-            case FKey::Read:
-                startTransaction(false, true);
-                break;
-            case FKey::Program:
-                startTransaction(true, true);
-                break;
-            case FKey::Save:
-                saveCommand(true);
-                break;
-            case FKey::Load:
-                loadCommand(false);
-                break;
-            case FKey::Exit:
-                close();
-                break;
-        }
-    }
+    for (const FKeyRow& row : kFKeyRows)
+        if (name == QLatin1String(row.name))
+            run(row.command, true);
 }
 
 void MainWindow::showPage(OptionPage page) {

@@ -90,7 +90,7 @@ class MainWindow : public QMainWindow {
     void placeWindow();
     void firstShown();
 
-    void run(WindowCommand command);
+    void run(WindowCommand command, bool fromButton);
     void loadCommand(bool commitFirst);
     void saveCommand(bool fromButton);
     void startTransaction(bool program, bool fromButton);
