@@ -90,13 +90,14 @@ class MainWindow : public QMainWindow {
     void placeWindow();
     void firstShown();
 
-    void run(WindowCommand command);
+    void run(WindowCommand command, bool fromButton);
     void loadCommand(bool commitFirst);
     void saveCommand(bool fromButton);
     void startTransaction(bool program, bool fromButton);
     void finishTransaction(const TransactionResult& result);
     void fKeyClicked(const QString& name);
 
+    void setLocked(bool locked);
     void lockCommands();
     void unlockCommands();
     void refreshCommand(const std::string& name);
