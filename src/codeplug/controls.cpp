@@ -11,6 +11,8 @@ ControlModel::ControlModel() {
         s.index = spec.index;
         s.enabled = spec.enabled;
         s.visible = spec.visible;
+        s.page = spec.page;
+        // A name the main window has already keeps the main window's state.
         states_.emplace(spec.name, std::move(s));
     }
 }
@@ -37,6 +39,37 @@ ControlState& ControlModel::mutableState(std::string_view name) {
 void ControlModel::changed(const std::string& name) {
     if (observer_)
         observer_(name);
+    for (const auto& [id, observer] : moreObservers_)
+        observer(name);
+}
+
+void ControlModel::clicked(const std::string& name, int page) {
+    const auto own = pageClickHandlers_.find(page);
+    const auto& handler = own != pageClickHandlers_.end() ? own->second : clickHandler_;
+    if (handler)
+        handler(name);
+}
+
+int ControlModel::addObserver(std::function<void(const std::string&)> observer) {
+    const int id = nextObserverId_++;
+    moreObservers_.emplace(id, std::move(observer));
+    return id;
+}
+
+void ControlModel::removeObserver(int id) {
+    moreObservers_.erase(id);
+}
+
+void ControlModel::setClickHandler(int page, std::function<void(const std::string&)> handler) {
+    if (handler)
+        pageClickHandlers_[page] = std::move(handler);
+    else
+        pageClickHandlers_.erase(page);
+}
+
+std::function<void(const std::string&)> ControlModel::clickHandler(int page) const {
+    const auto own = pageClickHandlers_.find(page);
+    return own != pageClickHandlers_.end() ? own->second : nullptr;
 }
 
 void ControlModel::setText(std::string_view name, std::string text) {
@@ -54,8 +87,7 @@ void ControlModel::setChecked(std::string_view name, bool checked) {
     s.checked = checked;
     const std::string key(name);
     changed(key);
-    if (clickHandler_)
-        clickHandler_(key);
+    clicked(key, s.page);
 }
 
 void ControlModel::setIndex(std::string_view name, int index) {
@@ -65,8 +97,17 @@ void ControlModel::setIndex(std::string_view name, int index) {
     s.index = index;
     const std::string key(name);
     changed(key);
-    if (clickHandler_)
-        clickHandler_(key);
+    clicked(key, s.page);
+}
+
+void ControlModel::pick(std::string_view name, int index) {
+    ControlState& s = mutableState(name);
+    const std::string key(name);
+    if (s.index != index) {
+        s.index = index;
+        changed(key);
+    }
+    clicked(key, s.page);
 }
 
 void ControlModel::setEnabled(std::string_view name, bool enabled) {

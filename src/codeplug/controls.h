@@ -18,10 +18,15 @@ enum class ControlKind {
     GroupBox,
     MenuItem,
     ToolButton,
-    Gauge
+    Gauge,
+    DropDownList,  // a list the technician picks one item from (the items of its row)
+    Memo,          // a multi-line text
 };
 
-// One control of the main window as data: its name (also its objectName in
+// The page number of the Set editor's controls.
+inline constexpr int kSetEditorPage = 2;
+
+// One control of the main window or the Set editor as data: its name (also its objectName in
 // the window), kind, caption, radio items, character limit and the state it
 // has once the window is created.
 struct ControlSpec {
@@ -41,11 +46,16 @@ struct ControlSpec {
     bool readOnly = false;
 };
 
-// The table of every control of the two option pages and of the status
-// surface, in tab order within each page.
+// The table of every control of the two option pages, of the status surface
+// and of the Set editor, in tab order within each page.
 const std::vector<ControlSpec>& controlTable();
-// The row of a control, or nullptr when the table has none of that name.
+// The row of a control, or nullptr when the table has none of that name. A
+// name that the main window and the Set editor both use (the editor's fixed
+// labels Label1 to Label8) gives the main window's row; the model holds the
+// state of that row only.
 const ControlSpec* controlSpec(std::string_view name);
+// The row of a control on one page (2: the Set editor), or nullptr.
+const ControlSpec* controlSpec(std::string_view name, int page);
 
 struct ControlState {
     ControlKind kind = ControlKind::Edit;
@@ -54,6 +64,7 @@ struct ControlState {
     int index = -1;
     bool enabled = true;
     bool visible = true;
+    int page = -1;  // the page of the control's row
 };
 
 // The values of the window's controls without the window: the codecs fill it,
@@ -76,6 +87,9 @@ class ControlModel {
     void setText(std::string_view name, std::string text);
     void setChecked(std::string_view name, bool checked);  // fires the click handler on a change
     void setIndex(std::string_view name, int index);       // fires the click handler on a change
+    // The technician picks an item of a list: the list shows it and its click
+    // handler runs, also when the item was shown already.
+    void pick(std::string_view name, int index);
     void setEnabled(std::string_view name, bool enabled);
     void setVisible(std::string_view name, bool visible);
 
@@ -84,10 +98,18 @@ class ControlModel {
         observer_ = std::move(observer);
     }
     const std::function<void(const std::string&)>& observer() const { return observer_; }
-    // Called with the control's name when a check box or radio group changes.
+    // Further observers beside that one (a dialog's widgets); the number
+    // returned removes it again.
+    int addObserver(std::function<void(const std::string&)> observer);
+    void removeObserver(int id);
+    // Called with the control's name when a check box, radio group or list
+    // changes; the handler of a page, when it has one, takes the changes of
+    // that page's controls instead.
     void setClickHandler(std::function<void(const std::string&)> handler) {
         clickHandler_ = std::move(handler);
     }
+    void setClickHandler(int page, std::function<void(const std::string&)> handler);
+    std::function<void(const std::string&)> clickHandler(int page) const;
 
     // Names asked for that the table does not hold; a test keeps it empty.
     const std::set<std::string>& unknownNames() const { return unknownNames_; }
@@ -96,11 +118,15 @@ class ControlModel {
   private:
     ControlState& mutableState(std::string_view name);
     void changed(const std::string& name);
+    void clicked(const std::string& name, int page);
 
     std::map<std::string, ControlState, std::less<>> states_;
     mutable std::set<std::string> unknownNames_;
     std::function<void(const std::string&)> observer_;
     std::function<void(const std::string&)> clickHandler_;
+    std::map<int, std::function<void(const std::string&)>> pageClickHandlers_;
+    std::map<int, std::function<void(const std::string&)>> moreObservers_;
+    int nextObserverId_ = 1;
 };
 
 }  // namespace halvernp

@@ -241,21 +241,49 @@ void statusSurface(TableBuilder& t) {
     t.check("chkSpur", "Spur").visible = false;
 }
 
-// The Set editor's post-alert LED flash fields (page 2: the editor window),
-// which the alert rules read and rewrite for the current set.
+// The Set editor (page 2): the post-alert LED flash fields, which the alert
+// rules read and rewrite for the current set, the voice segment, the sixteen
+// extended IDs, the two buttons, the status line and a hidden memo.
 void setEditorPage(TableBuilder& t) {
-    t.page = 2;
+    t.page = kSetEditorPage;
     t.box("gpbLEDFlash", "Post Alert LED Flash Settings");
-    t.box("gpbSetTime", "Time-5ms");
+    t.box("gpbSetTime", "Time-5ms").group = "gpbLEDFlash";
     t.edit("edtSetTime", 2, "gpbSetTime");
-    t.box("gpbSetLED1Cadence", "LED1 Cadence");
+    t.box("gpbSetLED1Cadence", "LED1 Cadence").group = "gpbLEDFlash";
     t.edit("edtSetLED1Cadence", 16, "gpbSetLED1Cadence");
-    t.box("gpbSetLED2Cadence", "LED2 Cadence");
+    t.box("gpbSetLED2Cadence", "LED2 Cadence").group = "gpbLEDFlash";
     t.edit("edtSetLED2Cadence", 16, "gpbSetLED2Cadence");
-    t.box("gpbSetRepeat", "Repeat cnt");
+    t.box("gpbSetRepeat", "Repeat cnt").group = "gpbLEDFlash";
     t.edit("edtSetRepeat", 2, "gpbSetRepeat");
-    t.box("gpbSetAlerttime", "Flash time");
+    t.box("gpbSetAlerttime", "Flash time").group = "gpbLEDFlash";
     t.label("lblSetAlerttime", "", "gpbSetAlerttime");
+
+    t.box("gpbSetVoiceSegment", "Voice Segment");
+    ControlSpec& voice = t.add("cboSetVoiceSegment", K::DropDownList, {}, "gpbSetVoiceSegment");
+    for (int n = 1; n <= 10; ++n)
+        voice.items.push_back("Voice Segment#" + std::to_string(n));
+
+    t.box("gpbExtendID", "Extend ID");
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (int n = 0; n < 16; ++n) {
+        const std::string id(1, kDigits[n]);
+        t.label("Label" + std::to_string(n + 1), "?" + id, "gpbExtendID");
+        t.box("gpbExtendID" + id, "Extend ID" + id).group = "gpbExtendID";
+        t.check("chkExtendID" + id, "ON", "gpbExtendID" + id);
+        t.box("gpbExtendIDfunction" + id, "Extend ID function").group = "gpbExtendID";
+        ControlSpec& list =
+            t.add("cboExtendIDfunction" + id, K::DropDownList, {}, "gpbExtendIDfunction" + id);
+        list.items = {"Default Alert", "Alert X2",       "Alert X3",       "Alert X4",
+                      "Alert X16",     "Alert X32",      "Shutdown Pager", "Range Alert",
+                      "Search Alert",  "Selftest Alert", "Outrange ON",    "Outrange OFF"};
+        list.enabled = false;
+        t.edit("edtExtendIDfunction" + id, 2, "gpbExtendIDfunction" + id).visible = false;
+    }
+
+    t.add("btnHelp", K::Button, "F1 Help");
+    t.add("btnExit", K::Button, "F10 Exit");
+    t.label("lblSetHelp", "");
+    t.add("MemoEditor", K::Memo).visible = false;
 }
 
 std::vector<ControlSpec> buildTable() {
@@ -283,6 +311,16 @@ const ControlSpec* controlSpec(std::string_view name) {
     }();
     const auto it = index.find(name);
     return it == index.end() ? nullptr : it->second;
+}
+
+const ControlSpec* controlSpec(std::string_view name, int page) {
+    const ControlSpec* first = controlSpec(name);
+    if (!first || first->page == page)
+        return first;
+    for (const ControlSpec& row : controlTable())
+        if (row.page == page && row.name == name)
+            return &row;
+    return nullptr;
 }
 
 }  // namespace halvernp

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <iterator>
 
+#include "codeplug/address_rules.h"
 #include "codeplug/control_names.h"
 #include "codeplug/controls.h"
 #include "codeplug/pages.h"
+#include "codeplug/set_editing.h"
 #include "session/session.h"
 
 namespace halvernp {
@@ -42,19 +44,49 @@ bool settable(const ControlSpec& entry) {
     }
 }
 
+// The control an assignment names: a control of the option pages by its own
+// name, or one of a code's Set editor as "setB.NAME".
+struct Target {
+    const ControlSpec* entry = nullptr;
+    std::string control;
+    int setCode = 0;  // 1-6: the Set editor of that code
+};
+
+Target targetOf(const std::string& name) {
+    if (const auto key = parseSetControlKey(name))
+        return {controlSpec(key->control, kSetEditorPage), key->control, key->code};
+    return {controlSpec(name), name, 0};
+}
+
+// The reason a control can never be set, or nothing when it can.
+std::optional<std::string> unsettable(const Target& t, const std::string& name) {
+    if (!t.entry)
+        return "unknown option " + name;
+    if (t.setCode == 0 && t.entry->page == kSetEditorPage)
+        return name + " is a control of the Set editor: name it " + setControlKey(1, name) +
+               " to " + setControlKey(kCodeCount, name);
+    if (t.setCode != 0 ? !isSetEditorOption(t.control) : !settable(*t.entry))
+        return name + " is not an option that can be set";
+    return std::nullopt;
+}
+
+bool acceptsKey(const Session& s, const Target& t, char ch) {
+    return t.setCode != 0 ? SetEditing::acceptsKey(t.control, ch)
+                          : s.editing().acceptsKey(t.control, ch);
+}
+
 // The reason an assignment can never run, or nothing when it can.
 std::optional<std::string> malformed(const Session& s, const Assignment& a) {
-    const ControlSpec* entry = controlSpec(a.name);
-    if (!entry)
-        return "unknown option " + a.name;
-    if (!settable(*entry))
-        return a.name + " is not an option that can be set";
+    const Target t = targetOf(a.name);
+    if (auto reason = unsettable(t, a.name))
+        return reason;
+    const ControlSpec* entry = t.entry;
     const std::string where = a.name + "=" + a.value + ": ";
     switch (entry->kind) {
         case ControlKind::Edit:
             for (char ch : a.value) {
                 const auto code = static_cast<unsigned char>(ch);
-                if (code < 0x20 || code == 0x7F || !s.editing().acceptsKey(a.name, ch))
+                if (code < 0x20 || code == 0x7F || !acceptsKey(s, t, ch))
                     return where + "the field does not take the character \"" + std::string(1, ch) +
                            "\"";
             }
@@ -67,6 +99,7 @@ std::optional<std::string> malformed(const Session& s, const Assignment& a) {
                 return where + "a check box takes on or off";
             return std::nullopt;
         case ControlKind::RadioGroup:
+        case ControlKind::DropDownList:
             if (!itemIndex(a.value, entry->items.size()))
                 return where + "the item index must be 0 to " +
                        std::to_string(static_cast<long>(entry->items.size()) - 1);
@@ -106,19 +139,21 @@ void showPageOf(Session& s, const std::string& name) {
         s.editing().showPage(page);
 }
 
-// Applies one checked assignment; true when its value did not stand as typed.
-bool apply(Session& s, const Assignment& a, const ControlSpec& entry,
+// Applies one checked assignment through the handlers of its window (the
+// option pages or a Set editor); true when its value did not stand as typed.
+template <typename Editing>
+bool apply(Editing& e, ControlModel& c, const Assignment& a, const Target& t,
            const std::function<void(const std::string&)>& stored) {
-    ControlModel& c = s.data().controls;
-    s.editing().enter(a.name);
-    switch (entry.kind) {
+    const std::string& name = t.control;
+    e.enter(name);
+    switch (t.entry->kind) {
         case ControlKind::Edit: {
-            c.setText(a.name, a.value);
-            if (s.editing().exit(a.name).rejected)
+            c.setText(name, a.value);
+            if (e.exit(name).rejected)
                 return true;  // the rule said why
             // A value the rule took but could only store rounded (a BEEP
             // divider, a timer in 5-second steps) did not stand as typed either.
-            const std::string& shown = c.text(a.name);
+            const std::string& shown = c.text(name);
             if (canonical(shown) == canonical(a.value))
                 return false;
             if (stored)
@@ -127,21 +162,77 @@ bool apply(Session& s, const Assignment& a, const ControlSpec& entry,
         }
         case ControlKind::CheckBox: {
             const bool on = a.value == "on";
-            if (c.checked(a.name) == on)
+            if (c.checked(name) == on)
                 return false;
-            c.setChecked(a.name, on);
-            return s.editing().lastClickRefused();
+            c.setChecked(name, on);
+            if constexpr (requires { e.lastClickRefused(); })
+                return e.lastClickRefused();
+            return false;
         }
         case ControlKind::RadioGroup: {
-            const int index = *itemIndex(a.value, entry.items.size());
-            if (c.index(a.name) == index)
+            const int index = *itemIndex(a.value, t.entry->items.size());
+            if (c.index(name) == index)
                 return false;
-            c.setIndex(a.name, index);
-            return s.editing().lastClickRefused();
+            c.setIndex(name, index);
+            if constexpr (requires { e.lastClickRefused(); })
+                return e.lastClickRefused();
+            return false;
         }
+        case ControlKind::DropDownList:
+            // Picking an item runs its handler even when the list shows it.
+            c.pick(name, *itemIndex(a.value, t.entry->items.size()));
+            return false;
         default:
             return false;
     }
+}
+
+// Why a control cannot be set when its turn comes, or nothing.
+std::optional<std::string> unreachable(const ControlModel& c, const std::string& control,
+                                       const std::string& name) {
+    const bool alwaysSettable =
+        std::find(std::begin(kSettableWhileDisabled), std::end(kSettableWhileDisabled), control) !=
+        std::end(kSettableWhileDisabled);
+    if (!c.enabled(control) && !alwaysSettable)
+        return name + " is disabled at this point, as in the window";
+    return std::nullopt;
+}
+
+struct Applied {
+    bool replaced = false;
+    std::optional<std::string> error;
+};
+
+// A control of the option pages: its page is shown and it is set.
+Applied applyOnPage(Session& s, const Assignment& a, const Target& t,
+                    const std::function<void(const std::string&)>& stored) {
+    showPageOf(s, t.control);
+    if (auto error = unreachable(s.data().controls, t.control, a.name))
+        return {false, error};
+    return {apply(s.editing(), s.data().controls, a, t, stored), std::nullopt};
+}
+
+// A control of a Set editor, as the technician sets it: the code's Set
+// button on the address page opens the editor, the value is typed or picked,
+// and the editor is closed, which commits the edit last entered.
+Applied applyInSet(Session& s, SetEditing& set, const Assignment& a, const Target& t,
+                   const std::function<void(const std::string&)>& stored) {
+    ControlModel& c = s.data().controls;
+    const std::string button = ctl::btnSet + std::to_string(t.setCode);
+    if (s.editing().activePage() != OptionPage::Address)
+        s.editing().showPage(OptionPage::Address);
+    if (auto error = unreachable(c, button, a.name + ": " + button))
+        return {false, error};
+    s.editing().enter(button);
+    set.open(t.setCode);
+    std::optional<std::string> error;
+    if (!set.shown(t.control))
+        error =
+            a.name + ": " + set.caption() + " does not show " + t.control + ", as in the window";
+    else
+        error = unreachable(c, t.control, a.name);
+    const bool replaced = !error && apply(set, c, a, t, stored);
+    return {set.close().rejected || replaced, error};
 }
 
 }  // namespace
@@ -159,17 +250,15 @@ AssignmentResult applyAssignments(Session& session, const std::vector<Assignment
         if (auto reason = malformed(session, a))
             return {AssignmentStatus::Unusable, *reason};
 
+    SetEditing set(session.data());
     bool replaced = false;
     for (const Assignment& a : assignments) {
-        const ControlSpec& entry = *controlSpec(a.name);
-        showPageOf(session, a.name);
-        const bool alwaysSettable =
-            std::find(std::begin(kSettableWhileDisabled), std::end(kSettableWhileDisabled),
-                      a.name) != std::end(kSettableWhileDisabled);
-        if (!session.data().controls.enabled(a.name) && !alwaysSettable)
-            return {AssignmentStatus::Unusable,
-                    a.name + " is disabled at this point, as in the window"};
-        replaced = apply(session, a, entry, stored) || replaced;
+        const Target t = targetOf(a.name);
+        const Applied applied = t.setCode != 0 ? applyInSet(session, set, a, t, stored)
+                                               : applyOnPage(session, a, t, stored);
+        if (applied.error)
+            return {AssignmentStatus::Unusable, *applied.error};
+        replaced = applied.replaced || replaced;
     }
     return {replaced ? AssignmentStatus::Replaced : AssignmentStatus::AsTyped, {}};
 }

@@ -9,7 +9,8 @@ namespace halvernp {
 
 class Session;
 
-// One NAME=VALUE setting of a control of the option pages.
+// One NAME=VALUE setting of a control of the option pages, or of a code's Set
+// editor named "setB.NAME" (codes A to F).
 struct Assignment {
     std::string name;
     std::string value;
@@ -33,8 +34,11 @@ std::optional<Assignment> parseAssignment(const std::string& text);
 // page of the control is shown, the control takes the focus, an edit receives
 // the value as typed text and is left so that its rule runs, a check box
 // ("on", "off") or radio group (item index) changes and its click handler
-// stores it. Names and values are checked before anything runs; a control that
-// is disabled when its turn comes stops the run. A value that a rule took but
+// stores it, a list (item index) has the item picked. A control of a Set
+// editor is set as in that editor: the code's Set button opens it (on the
+// address page), the value is typed or picked, the editor is closed. Names and
+// values are checked before anything runs; a control that is disabled when
+// its turn comes, or that its Set editor does not show, stops the run. A value that a rule took but
 // shows in another form is reported through `stored` ("NAME=VALUE is stored as
 // SHOWN") the moment it happens.
 AssignmentResult applyAssignments(Session& session, const std::vector<Assignment>& assignments,

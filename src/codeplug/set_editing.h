@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codeplug/field_editing.h"
+
+namespace halvernp {
+
+class DataProcess;
+
+// The extended-ID functions: the list of a row offers positions 0 to 11; a
+// stored function code names them as below. Codes 13 to 15 have names but no
+// position, and code 1 has neither a name nor a position of its own (it shows
+// as "Default Alert").
+inline constexpr int kExtendIdRows = 16;
+inline constexpr int kExtendIdListSize = 12;
+// The stored code of a list position (0 for position 0, otherwise p + 1).
+int extendIdCodeOf(int position);
+// The list position a stored code selects, -1 when it selects none.
+int extendIdPositionOf(int code);
+// The name of a stored function code, empty when it has none.
+std::string_view extendIdFunctionName(int code);
+
+// The hexadecimal digit that names extended-ID row 0 to 15 ("?5", "chkExtendID5").
+char extendIdDigit(int row);
+
+// The code letter "A" to "F" of code 1 to 6.
+char codeLetter(int code);
+
+// "setB.chkExtendID5": how the command line and the listing name a control of
+// the Set editor of code 1-6.
+std::string setControlKey(int code, std::string_view control);
+struct SetControlKey {
+    int code = 0;
+    std::string control;
+};
+// The code and control of such a name; nothing for any other name.
+std::optional<SetControlKey> parseSetControlKey(std::string_view key);
+
+// The Set editor's controls that take a value (edits with a rule, the
+// extended-ID boxes and lists, the voice segment list), in tab order.
+const std::vector<std::string>& setEditorOptions();
+bool isSetEditorOption(std::string_view control);
+
+// The Set editor without its window: one code's post-alert LED flash, voice
+// segment and extended IDs, edited straight into the working image. The
+// window forwards its events here like the main window does to FieldEditing;
+// the command line drives the same handlers.
+//
+// Creating it installs the click handlers of the editor's boxes and lists in
+// the control model (the previous ones come back when it goes), so that a
+// change of one by the user or by the fill runs them.
+class SetEditing {
+  public:
+    explicit SetEditing(DataProcess& dp);
+    ~SetEditing();
+    SetEditing(const SetEditing&) = delete;
+    SetEditing& operator=(const SetEditing&) = delete;
+
+    // A Set button: the code's set becomes current, the groups follow the
+    // code's D-Alert and Voice boxes, the controls are filled from the code's
+    // record (the ready flag down, so the fill stores nothing), and, as the
+    // window shows, the focus goes to the Time field.
+    void open(int code);
+    // The window closes: the edit named by the focus id is committed. A
+    // rejected value is reported by its rule and asks the focus back; the
+    // editor closes all the same.
+    ExitOutcome close();
+
+    int currentSet() const;
+    // "Set A" to "Set F".
+    std::string caption() const;
+    // 1 edtSetTime, 2 edtSetLED1Cadence, 3 edtSetLED2Cadence, 4 edtSetRepeat;
+    // 0 until one of them took the focus.
+    int focusId() const { return focusId_; }
+    // False only while the controls are filled from the image.
+    bool ready() const { return ready_; }
+    // The status line lblSetHelp.
+    const std::string& statusLine() const;
+    // Whether a control is shown in the editor: it and its group boxes.
+    bool shown(std::string_view control) const;
+
+    // A control takes the focus.
+    void enter(std::string_view control);
+    // Whether a typed character goes into the edit.
+    static bool acceptsKey(std::string_view control, char ch);
+    // A typed character: runs the Enter-key action for the Enter key and
+    // returns whether the character is inserted.
+    bool keyPress(std::string_view control, char ch);
+    // The Enter key in an edit: its rule, without moving the focus.
+    void enterKey(std::string_view control);
+    // The control loses the focus: runs the edit's rule; a rejected value
+    // asks the focus back.
+    ExitOutcome exit(std::string_view control);
+
+  private:
+    void click(const std::string& control);
+    void fill();
+    void fillExtendId(int row, std::uint8_t entry);
+    void pickedFunction(int row);
+    void pickedVoiceSegment();
+    void setStatus(std::string text);
+    std::size_t recordByte(std::size_t offset) const;
+
+    DataProcess& dp_;
+    std::function<void(const std::string&)> previousClickHandler_;
+    bool ready_ = true;
+    int focusId_ = 0;
+};
+
+}  // namespace halvernp
