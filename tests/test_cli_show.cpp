@@ -85,11 +85,13 @@ TEST(CliShow, JsonOfTheStartUpCodeplug) {
         EXPECT_TRUE(o.contains(key)) << key;
     for (const char* key : {"edtPagerPassword", "edtIncDec1", "rgpPLLICOption", "chkSpur"})
         EXPECT_FALSE(o.contains(key)) << key;
-    // Check boxes give true or false, radio groups an index, the rest text.
+    // Check boxes give true or false, radio groups and lists an index, the
+    // rest text; a Set editor's controls are named after their code.
     for (auto it = o.begin(); it != o.end(); ++it) {
-        if (it.key().startsWith("chk"))
+        const QString control = it.key().section('.', -1);
+        if (control.startsWith("chk"))
             EXPECT_TRUE(it.value().isBool()) << it.key().toStdString();
-        else if (it.key().startsWith("rgp"))
+        else if (control.startsWith("rgp") || control.startsWith("cbo"))
             EXPECT_TRUE(it.value().isDouble()) << it.key().toStdString();
         else
             EXPECT_TRUE(it.value().isString()) << it.key().toStdString();
@@ -250,6 +252,35 @@ TEST(CliSaveAssignments, AnAssignmentThatCannotRunWritesNothing) {
         EXPECT_EQ(run.err.rfind("halvernp-cli: ", 0), 0u) << run.err;
         EXPECT_FALSE(QFile::exists(dir.filePath("out.dat"))) << args.join(' ').toStdString();
     }
+}
+
+TEST(CliSaveAssignments, SetEditorControlsByCodeAndTheirListing) {
+    QTemporaryDir dir;
+    const auto run =
+        runCli({"save", "-o", "sets.dat", "chkDefaultAlert2=off", "setB.chkExtendID5=on",
+                "setB.cboExtendIDfunction5=4", "setF.edtSetLED2Cadence=01"},
+               dir.path());
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err,
+              "Cadence must be a 16 digits binary NO.\nIt will be reset to 0101010101010101\n");
+    const auto img = imageOf(dir.filePath("sets.dat"));
+    ASSERT_TRUE(img);
+    EXPECT_EQ((*img)[0x12B], 0x85);
+    EXPECT_EQ(img->be16(0x187 + 8), 0x5555);
+
+    const QJsonObject o = showJson({"sets.dat"}, dir.path());
+    EXPECT_EQ(o["setB.chkExtendID5"].toBool(), true);
+    EXPECT_EQ(o["setB.cboExtendIDfunction5"].toInt(), 4);
+    EXPECT_EQ(o["setB.cboExtendIDfunction6"].toInt(), 0);
+    EXPECT_EQ(o["setF.edtSetLED2Cadence"].toString(), "0101010101010101");
+    EXPECT_EQ(o["setA.edtSetTime"].toString(), "25");
+    EXPECT_EQ(o["setE.cboSetVoiceSegment"].toInt(), 0);  // segment 1
+    EXPECT_EQ(o["setF.edtSetRepeat"].toString(), "0");
+
+    // A control its editor hides is a usage error; nothing is written.
+    const auto hidden = runCli({"save", "-o", "none.dat", "setB.chkExtendID5=on"}, dir.path());
+    EXPECT_EQ(hidden.exitCode, 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.dat")));
 }
 
 }  // namespace

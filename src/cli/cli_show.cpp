@@ -11,6 +11,8 @@
 #include "codeplug/battery.h"
 #include "codeplug/control_names.h"
 #include "codeplug/controls.h"
+#include "codeplug/dataprocess.h"
+#include "codeplug/set_editing.h"
 
 namespace halvernp::cli {
 
@@ -157,28 +159,40 @@ std::string listing(const ControlModel& controls) {
     return out;
 }
 
+// A control's value in the JSON: its check state, item index or text.
+QJsonValue jsonValue(const ControlModel& controls, const std::string& name, ControlKind kind) {
+    switch (kind) {
+        case ControlKind::CheckBox:
+            return controls.checked(name);
+        case ControlKind::RadioGroup:
+        case ControlKind::DropDownList:
+            return controls.index(name);
+        default:
+            return QString::fromStdString(controls.text(name));
+    }
+}
+
+// The six sets under the names their assignments take ("setB.chkExtendID5"),
+// each as its editor shows it when opened.
+void insertSets(QJsonObject& object, DataProcess& dp) {
+    SetEditing editor(dp);
+    for (int code = 1; code <= kCodeCount; ++code) {
+        editor.open(code);
+        for (const std::string& name : setEditorOptions())
+            object.insert(QString::fromStdString(setControlKey(code, name)),
+                          jsonValue(dp.controls, name, controlSpec(name, kSetEditorPage)->kind));
+    }
+}
+
 }  // namespace
 
 QJsonObject pagesJson(const ControlModel& controls) {
     QJsonObject object;
-    for (const Section& section : buildListing()) {
-        for (const Line& line : section.lines) {
-            for (const Item& item : line.items) {
-                const QString key = QString::fromStdString(item.control);
-                switch (controlSpec(item.control)->kind) {
-                    case ControlKind::CheckBox:
-                        object.insert(key, controls.checked(item.control));
-                        break;
-                    case ControlKind::RadioGroup:
-                        object.insert(key, controls.index(item.control));
-                        break;
-                    default:
-                        object.insert(key, QString::fromStdString(controls.text(item.control)));
-                        break;
-                }
-            }
-        }
-    }
+    for (const Section& section : buildListing())
+        for (const Line& line : section.lines)
+            for (const Item& item : line.items)
+                object.insert(QString::fromStdString(item.control),
+                              jsonValue(controls, item.control, controlSpec(item.control)->kind));
     return object;
 }
 
@@ -210,10 +224,14 @@ int runShow(const QStringList& args) {
     }
     const ControlModel& controls = cli.session.data().controls;
 
-    const std::string out =
-        parser.isSet("json")
-            ? QJsonDocument(pagesJson(controls)).toJson(QJsonDocument::Indented).toStdString()
-            : listing(controls);
+    std::string out;
+    if (parser.isSet("json")) {
+        QJsonObject object = pagesJson(controls);
+        insertSets(object, cli.session.data());
+        out = QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+    } else {
+        out = listing(controls);
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     return kExitOk;
