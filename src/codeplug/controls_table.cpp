@@ -2,6 +2,7 @@
 #include <string>
 
 #include "codeplug/controls.h"
+#include "codeplug/set_editing.h"
 
 namespace halvernp {
 namespace {
@@ -264,9 +265,8 @@ void setEditorPage(TableBuilder& t) {
         voice.items.push_back("Voice Segment#" + std::to_string(n));
 
     t.box("gpbExtendID", "Extend ID");
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (int n = 0; n < 16; ++n) {
-        const std::string id(1, kDigits[n]);
+    for (int n = 0; n < kExtendIdRows; ++n) {
+        const std::string id(1, extendIdDigit(n));
         t.label("Label" + std::to_string(n + 1), "?" + id, "gpbExtendID");
         t.box("gpbExtendID" + id, "Extend ID" + id).group = "gpbExtendID";
         t.check("chkExtendID" + id, "ON", "gpbExtendID" + id);

@@ -1,12 +1,14 @@
 #include "ui/binding.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,7 +39,7 @@ char asKeyChar(QChar ch) {
 // taken as it is.
 class FieldValidator : public QValidator {
   public:
-    FieldValidator(const FieldEditing& editing, std::string name, bool upperCase,
+    FieldValidator(const FieldHandlers& editing, std::string name, bool upperCase,
                    const bool& syncing, QObject* parent)
         : QValidator(parent),
           editing_(editing),
@@ -63,7 +65,7 @@ class FieldValidator : public QValidator {
     }
 
   private:
-    const FieldEditing& editing_;
+    const FieldHandlers& editing_;
     std::string name_;
     bool upperCase_;
     const bool& syncing_;
@@ -81,18 +83,60 @@ void applyEnabledVisible(QWidget* widget, const ControlState& state) {
     widget->setVisible(state.visible);
 }
 
+// The option pages' field handlers as a window reports to them.
+class PageHandlers : public FieldHandlers {
+  public:
+    explicit PageHandlers(FieldEditing& editing) : editing_(editing) {}
+    void enter(std::string_view control) override { editing_.enter(control); }
+    ExitOutcome exit(std::string_view control) override { return editing_.exit(control); }
+    bool acceptsKey(std::string_view control, char ch) const override {
+        return editing_.acceptsKey(control, ch);
+    }
+    bool keyPress(std::string_view control, char ch) override {
+        return editing_.keyPress(control, ch);
+    }
+    void mouseDown(std::string_view control, bool leftButton) override {
+        editing_.mouseDown(control, leftButton);
+    }
+    void enterCommandButton(std::string_view button) override {
+        editing_.enterCommandButton(button);
+    }
+    void exitCommandButton(std::string_view button) override { editing_.exitCommandButton(button); }
+    void enterPageTabs() override { editing_.enterPageTabs(); }
+    const std::string& statusLine() const override { return editing_.statusLine(); }
+
+  private:
+    FieldEditing& editing_;
+};
+
 }  // namespace
 
 ControlBinding::ControlBinding(DataProcess& dp, FieldEditing& editing, QObject* parent)
-    : QObject(parent), dp_(dp), editing_(editing) {
+    : QObject(parent),
+      dp_(dp),
+      ownHandlers_(std::make_unique<PageHandlers>(editing)),
+      handlers_(*ownHandlers_) {
     observeModel();
 }
 
+ControlBinding::ControlBinding(DataProcess& dp, FieldHandlers& handlers, QObject* parent)
+    : QObject(parent), dp_(dp), handlers_(handlers) {
+    observerId_ = dp_.controls.addObserver([this](const std::string& name) {
+        if (QThread::currentThread() == thread())
+            apply(name, dp_.controls.state(name));
+    });
+}
+
 ControlBinding::~ControlBinding() {
-    dp_.controls.setObserver(nullptr);
+    if (observerId_ != 0)
+        dp_.controls.removeObserver(observerId_);
+    else
+        dp_.controls.setObserver(nullptr);
 }
 
 void ControlBinding::observeModel() {
+    if (observerId_ != 0)
+        return;  // a dialog's place is its own
     dp_.controls.setObserver([this](const std::string& name) {
         // A transaction's worker sends copies of its changes instead.
         if (QThread::currentThread() == thread())
@@ -134,7 +178,7 @@ void ControlBinding::connectInput(const std::string& name, QWidget* widget) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         const ControlSpec* spec = findSpec(name);
         edit->setValidator(
-            new FieldValidator(editing_, name, spec && spec->upperCase, syncing_, edit));
+            new FieldValidator(handlers_, name, spec && spec->upperCase, syncing_, edit));
         connect(edit, &QLineEdit::textEdited, this,
                 [&model, name](const QString& text) { model.setText(name, text.toStdString()); });
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
@@ -145,6 +189,12 @@ void ControlBinding::connectInput(const std::string& name, QWidget* widget) {
     } else if (auto* group = qobject_cast<RadioGroupBox*>(widget)) {
         connect(group, &RadioGroupBox::itemClicked, this, [this, &model, name](int index) {
             model.setIndex(name, index);
+            afterEvent();
+        });
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        // A picked item runs the handler even when the list showed it.
+        connect(list, &QComboBox::activated, this, [this, &model, name](int index) {
+            model.pick(name, index);
             afterEvent();
         });
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
@@ -182,6 +232,11 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
         label->setText(text);
     } else if (auto* gauge = qobject_cast<QProgressBar*>(w)) {
         gauge->setValue(text.toInt());
+    } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+        list->setCurrentIndex(state.index);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        if (memo->toPlainText() != text)
+            memo->setPlainText(text);
     }
     syncing_ = false;
     applyEnabledVisible(w, state);
@@ -189,7 +244,7 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
 
 void ControlBinding::afterEvent() {
     if (statusLabel_)
-        statusLabel_->setText(toQString(editing_.statusLine()));
+        statusLabel_->setText(toQString(handlers_.statusLine()));
     if (dp_.focusRequest.empty())
         return;
     pendingFocus_ = toQString(dp_.focusRequest);
@@ -210,13 +265,13 @@ void ControlBinding::giveFocus() {
 void ControlBinding::focusIn(const Watched& w) {
     switch (w.role) {
         case Role::Field:
-            editing_.enter(w.name);
+            handlers_.enter(w.name);
             break;
         case Role::CommandButton:
-            editing_.enterCommandButton(w.name);
+            handlers_.enterCommandButton(w.name);
             break;
         case Role::PageTabs:
-            editing_.enterPageTabs();
+            handlers_.enterPageTabs();
             break;
     }
     emit focusEntered(toQString(w.name));
@@ -225,9 +280,9 @@ void ControlBinding::focusIn(const Watched& w) {
 
 void ControlBinding::focusOut(const Watched& w) {
     if (w.role == Role::Field)
-        editing_.exit(w.name);
+        handlers_.exit(w.name);
     else if (w.role == Role::CommandButton)
-        editing_.exitCommandButton(w.name);
+        handlers_.exitCommandButton(w.name);
     emit focusLeft(toQString(w.name));
     afterEvent();
 }
@@ -237,7 +292,7 @@ bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) 
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        editing_.keyPress(w.name, kEnterKey);
+        handlers_.keyPress(w.name, kEnterKey);
         afterEvent();
         return true;
     }
@@ -247,7 +302,7 @@ bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) 
     if (text.size() != 1 || !text[0].isPrint() ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
-    const bool inserted = editing_.keyPress(w.name, asKeyChar(text[0]));
+    const bool inserted = handlers_.keyPress(w.name, asKeyChar(text[0]));
     afterEvent();
     return !inserted;
 }
@@ -279,8 +334,8 @@ bool ControlBinding::eventFilter(QObject* watched, QEvent* event) {
             return isWindowShortcut(event);
         case QEvent::MouseButtonPress:
             if (w.role == Role::Field && qobject_cast<QLineEdit*>(watched)) {
-                editing_.mouseDown(w.name,
-                                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton);
+                handlers_.mouseDown(w.name,
+                                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton);
                 afterEvent();
             }
             break;

@@ -8,18 +8,37 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "codeplug/controls.h"
 
 class QWidget;
 
+#include "codeplug/field_editing.h"
+
 namespace halvernp {
 class DataProcess;
-class FieldEditing;
 }  // namespace halvernp
 
 namespace halvernp::ui {
+
+// The handlers a window's controls report to: the option pages' field
+// handlers, or a dialog's own (the Set editor).
+class FieldHandlers {
+  public:
+    virtual ~FieldHandlers() = default;
+    virtual void enter(std::string_view control) = 0;
+    virtual ExitOutcome exit(std::string_view control) = 0;
+    virtual bool acceptsKey(std::string_view control, char ch) const = 0;
+    virtual bool keyPress(std::string_view control, char ch) = 0;
+    virtual void mouseDown(std::string_view /*control*/, bool /*leftButton*/) {}
+    virtual void enterCommandButton(std::string_view /*button*/) {}
+    virtual void exitCommandButton(std::string_view /*button*/) {}
+    virtual void enterPageTabs() {}
+    virtual const std::string& statusLine() const = 0;
+};
 
 // Binds the window's widgets to the control model and the field handlers by
 // control name: the model's changes update the widgets, the widgets' focus,
@@ -29,7 +48,12 @@ class ControlBinding : public QObject {
     Q_OBJECT
 
   public:
+    // The main window's binding: the option pages' field handlers. It is the
+    // model's observer, whose place a transaction's worker takes while it runs.
     ControlBinding(DataProcess& dp, FieldEditing& editing, QObject* parent = nullptr);
+    // A dialog's binding: its own handlers; it observes the model beside the
+    // main window.
+    ControlBinding(DataProcess& dp, FieldHandlers& handlers, QObject* parent = nullptr);
     ~ControlBinding() override;
 
     // A control of the model whose state the widget shows and whose events go
@@ -87,7 +111,9 @@ class ControlBinding : public QObject {
     void giveFocus();
 
     DataProcess& dp_;
-    FieldEditing& editing_;
+    std::unique_ptr<FieldHandlers> ownHandlers_;
+    FieldHandlers& handlers_;
+    int observerId_ = 0;  // a dialog's place among the model's observers
     std::map<std::string, QPointer<QWidget>> widgets_;
     std::map<QObject*, Watched> watched_;
     QPointer<QLabel> statusLabel_;

@@ -2,8 +2,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,6 +112,18 @@ QWidget* makeGroupBox(const ControlSpec& spec, QWidget* parent) {
     return new QGroupBox(toQString(spec.caption), parent);
 }
 
+QWidget* makeDropDownList(const ControlSpec& spec, QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->addItems(toQStringList(spec.items));
+    list->setCurrentIndex(spec.index);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
+}
+
+QWidget* makeMemo(const ControlSpec& spec, QWidget* parent) {
+    return new QPlainTextEdit(toQString(spec.text), parent);
+}
+
 QWidget* makeGauge(const ControlSpec&, QWidget* parent) {
     auto* gauge = new QProgressBar(parent);
     gauge->setRange(0, 100);
@@ -131,6 +145,8 @@ constexpr Factory kFactories[] = {
     {ControlKind::Button, makeButton},
     {ControlKind::GroupBox, makeGroupBox},
     {ControlKind::Gauge, makeGauge},
+    {ControlKind::DropDownList, makeDropDownList},
+    {ControlKind::Memo, makeMemo},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/help_text.h"
+#include "editor/set_editor.h"
 #include "ui/binding.h"
 #include "ui/control_widgets.h"
 #include "ui/file_chooser.h"
@@ -241,6 +242,10 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
     buildMenus();
     buildToolBar();
     setCentralWidget(buildCentralArea());
+    // The Set editor, opened by the Set buttons; it goes with the central
+    // area, before the session.
+    auto* setEditor = new editor::TFormEditor(session_->data(), *help_, centralWidget());
+    connect(this, &MainWindow::setEditorRequested, setEditor, &editor::TFormEditor::openSet);
     binding_->setOtherControlHandler([this](const std::string& name) { refreshCommand(name); });
     binding_->syncAll();
 

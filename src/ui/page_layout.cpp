@@ -5,6 +5,7 @@
 
 #include "codeplug/address_rules.h"
 #include "codeplug/controls.h"
+#include "codeplug/set_editing.h"
 #include "ui/control_widgets.h"
 
 namespace halvernp::ui {
@@ -14,6 +15,8 @@ namespace {
 constexpr const char* kAddressPage = "TSFLEXAddressOption";
 constexpr const char* kStandardPage = "TSStandardOption";
 constexpr const char* kStatusRow = "pnlStatusRow";
+constexpr const char* kSetEditor = "TFormEditor";
+constexpr const char* kExtendIds = "gpbExtendID";
 
 // The header band of the address page: two rows of single options.
 const std::vector<Placement> kAddressHeader = {
@@ -61,6 +64,30 @@ const std::vector<Placement> kStatusRowPlaces = {
     {"lblCodeplug_Version", kStatusRow, 0, 2},
 };
 
+// The Set editor: the LED flash settings beside the voice segment, the
+// extended IDs below them, then the two buttons and the status line.
+const std::vector<Placement> kSetEditorPlaces = {
+    {"gpbLEDFlash", kSetEditor, 0, 0},      {"gpbSetVoiceSegment", kSetEditor, 0, 1},
+    {kExtendIds, kSetEditor, 1, 0, 1, 2},   {"pnlEditorButtons", kSetEditor, 2, 0, 1, 2},
+    {"btnHelp", "pnlEditorButtons", 0, 0},  {"btnExit", "pnlEditorButtons", 0, 1},
+    {"lblSetHelp", kSetEditor, 3, 0, 1, 2},
+};
+
+// The sixteen extended IDs in two columns of eight, each row its label, its
+// box and its list.
+void addExtendIdRows(std::vector<Placement>& out) {
+    constexpr int kRowsPerColumn = kExtendIdRows / 2;
+    constexpr int kPartsPerRow = 3;
+    for (int n = 0; n < kExtendIdRows; ++n) {
+        const std::string digit(1, extendIdDigit(n));
+        const int row = n % kRowsPerColumn;
+        const int column = n / kRowsPerColumn * kPartsPerRow;
+        out.push_back({"Label" + std::to_string(n + 1), kExtendIds, row, column});
+        out.push_back({kExtendIds + digit, kExtendIds, row, column + 1});
+        out.push_back({"gpbExtendIDfunction" + digit, kExtendIds, row, column + 2});
+    }
+}
+
 std::string numbered(std::string pattern, int n) {
     const std::size_t hash = pattern.find('#');
     if (hash != std::string::npos)
@@ -95,10 +122,10 @@ void addAlertRow(std::vector<Placement>& out, const std::string& alert, const st
     }
 }
 
-// The widget that stands for a control in its container: its group box when
-// it has one.
-std::string placedName(const std::string& control) {
-    const ControlSpec* spec = findSpec(control);
+// The widget that stands for a control of a page in its container: its group
+// box when it has one.
+std::string placedName(const std::string& control, int page) {
+    const ControlSpec* spec = controlSpec(control, page);
     return spec && !spec->group.empty() ? spec->group : control;
 }
 
@@ -123,6 +150,9 @@ std::vector<Placement> placements(int page) {
         out = kStandardPagePlaces;
         addAlertRow(out, "OutofRange", "gpbOutofRange", 1);
         addAlertRow(out, "PowerAlert", "gpbPowerOnAlert", 1);
+    } else if (page == kSetEditorPage) {
+        out = kSetEditorPlaces;
+        addExtendIdRows(out);
     } else {
         out = kStatusRowPlaces;
     }
@@ -158,7 +188,8 @@ std::map<std::string, QWidget*> buildControls(int page, QWidget* root) {
     std::map<QWidget*, bool> placed;
     for (const Placement& p : places) {
         // A control named in its own group box is the control itself.
-        const std::string name = p.container == placedName(p.name) ? p.name : placedName(p.name);
+        const std::string group = placedName(p.name, page);
+        const std::string name = p.container == group ? p.name : group;
         auto widget = widgets.find(name);
         auto container = containers.find(p.container);
         if (widget == widgets.end() || container == containers.end())

@@ -20,8 +20,8 @@ struct Placement {
     int columnSpan = 1;
 };
 
-// The layout of page 0 (address options), page 1 (standard options) or -1
-// (the status row of the window). Panels are plain layout widgets named
+// The layout of page 0 (address options), page 1 (standard options), page 2
+// (the Set editor) or -1 (the status row of the window). Panels are plain layout widgets named
 // "pnl...". Boxes without a placement are laid out in their group box, one
 // after the other in its first row; controls hidden for the whole run need
 // none.
