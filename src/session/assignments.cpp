@@ -231,7 +231,14 @@ Applied applyInSet(Session& s, SetEditing& set, const Assignment& a, const Targe
             a.name + ": " + set.caption() + " does not show " + t.control + ", as in the window";
     else
         error = unreachable(c, t.control, a.name);
-    const bool replaced = !error && apply(set, c, a, t, stored);
+    bool replaced = false;
+    if (!error) {
+        // The editor opens with the focus in the Time field; going to
+        // another control leaves it, which runs its rule.
+        if (t.control != ctl::edtSetTime)
+            replaced = set.exit(ctl::edtSetTime).rejected;
+        replaced = apply(set, c, a, t, stored) || replaced;
+    }
     return {set.close().rejected || replaced, error};
 }
 

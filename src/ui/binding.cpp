@@ -128,6 +128,16 @@ ControlBinding::ControlBinding(DataProcess& dp, FieldHandlers& handlers, QObject
 }
 
 ControlBinding::~ControlBinding() {
+    // The edits' validators ask this binding's handlers; edits that outlive
+    // it take text unfiltered.
+    for (const auto& [name, widget] : widgets_) {
+        auto* edit = qobject_cast<QLineEdit*>(widget.data());
+        if (!edit || !edit->validator())
+            continue;
+        const QValidator* validator = edit->validator();
+        edit->setValidator(nullptr);
+        delete validator;
+    }
     if (observerId_ != 0)
         dp_.controls.removeObserver(observerId_);
     else

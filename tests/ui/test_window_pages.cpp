@@ -80,6 +80,8 @@ TEST_F(PageTest, EveryControlOfTheTableIsAWidgetInItsStartUpState) {
                 EXPECT_EQ(qobject_cast<QProgressBar*>(w)->value(), 0);
                 break;
             case ControlKind::MenuItem:
+            case ControlKind::DropDownList:  // the Set editor's kinds
+            case ControlKind::Memo:
                 break;
         }
         // The model holds the table's state as the first fill of the pages
