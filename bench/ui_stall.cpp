@@ -52,7 +52,9 @@ class StallMeter {
 
     std::size_t ticks() const { return gapsUs_.size(); }
     double longestMs() const {
-        return gapsUs_.empty() ? 0 : *std::max_element(gapsUs_.begin(), gapsUs_.end()) / 1000.0;
+        if (gapsUs_.empty())
+            return 0;
+        return static_cast<double>(*std::max_element(gapsUs_.begin(), gapsUs_.end())) / 1000.0;
     }
     double percentileMs(double p) const {
         if (gapsUs_.empty())

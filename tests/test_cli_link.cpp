@@ -40,7 +40,7 @@ struct Loaded {
         initialiseWorkingImage(dp);
         std::string error;
         const auto text = readCodeplugText(path.toStdString(), error);
-        ok = text && loadCodeplugFile(dp, *text);
+        ok = text && loadCodeplugFile(dp, *text).ok();
     }
     std::uint32_t capcode(int code) const { return dp.working.be24(fm::addressWord(code)) >> 3; }
 };

@@ -29,7 +29,7 @@ std::optional<CodeplugImage> imageOf(const QString& path) {
     test::RecordingIO io;
     DataProcess dp(io);
     initialiseWorkingImage(dp);
-    if (!loadCodeplugFile(dp, *text))
+    if (!loadCodeplugFile(dp, *text).ok())
         return std::nullopt;
     return dp.fileImage;
 }

@@ -64,7 +64,7 @@ TEST(CodeplugFile, RoundTripIsExactAndStable) {
     std::string first;
     const CodeplugImage saved = savedStartUpImage(&first);
     Fixture f;
-    ASSERT_TRUE(loadCodeplugFile(f.dp, first));
+    ASSERT_TRUE(loadCodeplugFile(f.dp, first).ok());
     EXPECT_TRUE(f.io.messages.empty());
     EXPECT_EQ(f.dp.working, saved);
     EXPECT_TRUE(f.dp.status.saveAndProgramAvailable());
@@ -94,7 +94,7 @@ TEST(CodeplugFile, NonDigitVersionLoadsAsZeros) {
     CodeplugImage img = savedStartUpImage();
     img.setText(fm::kVersionText, "01A210");
     Fixture f;
-    ASSERT_TRUE(loadCodeplugFile(f.dp, codeplugText(img)));
+    ASSERT_TRUE(loadCodeplugFile(f.dp, codeplugText(img)).ok());
     EXPECT_EQ(f.dp.working.text(fm::kVersionText, 6), "000000");
     EXPECT_EQ(f.dp.controls.text("lblCodeplug_Version"), "R000000");
 }
@@ -110,7 +110,7 @@ TEST(CodeplugFile, LoadTakesTheValuesBesideTheImage) {
     Fixture f;
     f.dp.outOfRangeTimerEdited = true;
     f.dp.firmwareVersionAtRead = 10204;
-    ASSERT_TRUE(loadCodeplugFile(f.dp, codeplugText(img)));
+    ASSERT_TRUE(loadCodeplugFile(f.dp, codeplugText(img)).ok());
     EXPECT_EQ(f.dp.patchLevel, 0x07);
     EXPECT_FALSE(f.dp.outOfRangeTimerEdited);
     EXPECT_EQ(f.dp.firmwareVersionAtRead, 0u);
@@ -126,6 +126,7 @@ TEST(CodeplugFile, LoadTakesTheValuesBesideTheImage) {
 
 struct LoadFailure {
     const char* name;
+    LoadReason reason;
     std::function<std::string(CodeplugImage&)> spoil;  // returns the text to load
     std::string message;
     std::string caption = {};
@@ -143,7 +144,7 @@ std::string withRecordChanged(const CodeplugImage& img,
 
 TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
     const std::vector<LoadFailure> cases = {
-        {"record checksum",
+        {"record checksum", LoadReason::RecordChecksum,
          [](CodeplugImage& i) {
              return withRecordChanged(i, [](auto& l) {
                  l[5][40] = 'F';
@@ -151,7 +152,7 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
              });
          },
          filemsg::kRecordChecksum},
-        {"lower-case checksum",
+        {"lower-case checksum", LoadReason::RecordChecksum,
          [](CodeplugImage& i) {
              return withRecordChanged(i, [](auto& l) {
                  EXPECT_EQ(l[1].substr(40), "C4");
@@ -159,7 +160,7 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
              });
          },
          filemsg::kRecordChecksum},
-        {"lower-case data digit",
+        {"lower-case data digit", LoadReason::RecordChecksum,
          [](CodeplugImage& i) {
              return withRecordChanged(i, [](auto& l) {
                  EXPECT_EQ(l[1].substr(8 + 2 * 10, 2), "9B");
@@ -167,7 +168,7 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
              });
          },
          filemsg::kRecordChecksum},
-        {"wrong addresses with matching checksums",
+        {"wrong addresses with matching checksums", LoadReason::RecordChecksum,
          [](CodeplugImage& i) {
              return withRecordChanged(i, [&](auto& l) {
                  // Record 2 claims address 0x0030 and carries the checksum for it.
@@ -182,87 +183,87 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
              });
          },
          filemsg::kRecordChecksum},
-        {"records out of order",
+        {"records out of order", LoadReason::RecordChecksum,
          [](CodeplugImage& i) {
              return withRecordChanged(i, [](auto& l) { std::swap(l[1], l[2]); });
          },
          filemsg::kRecordChecksum},
-        {"pager id without its complement",
+        {"pager id without its complement", LoadReason::PagerId,
          [](CodeplugImage& i) {
              i[fm::kPagerIdComplement] = 0x00;
              return codeplugText(i);
          },
          filemsg::kPagerId},
-        {"FLEX pager",
+        {"FLEX pager", LoadReason::FlexPager,
          [](CodeplugImage& i) {
              i[fm::kPagerId] = 0xF0;
              i[fm::kPagerIdComplement] = 0x0F;
              return codeplugText(i);
          },
          filemsg::kFlex},
-        {"later version",
+        {"later version", LoadReason::LaterVersion,
          [](CodeplugImage& i) {
              i.setText(fm::kVersionText, "010211");
              return codeplugText(i);
          },
          filemsg::kLaterVersion, "Warning"},
-        {"band group 3",
+        {"band group 3", LoadReason::BadBandByte,
          [](CodeplugImage& i) {
              i[fm::kBandByte] = 0x06;
              return codeplugText(i);
          },
          "File Data Error,please Load new file codeplug or Read Pager again."},
-        {"sub-band of another group",
+        {"sub-band of another group", LoadReason::BadBandByte,
          [](CodeplugImage& i) {
              i[fm::kBandByte] = 0x22;
              return codeplugText(i);
          },
          "EEPROM Data Error,please\ncontact service center for further information."},
-        {"no signature",
+        {"no signature", LoadReason::NoSignature,
          [](CodeplugImage& i) {
              i[0x202] = 'X';
              return codeplugText(i);
          },
          filemsg::kNoSignature},
-        {"FAT checksum",
+        {"FAT checksum", LoadReason::Fat,
          [](CodeplugImage& i) {
              i[fm::kFatChecksum] ^= 1;
              return codeplugText(i);
          },
          filemsg::kFileFat},
-        {"patch block beyond the image",
+        {"patch block beyond the image", LoadReason::Fat,
          [](CodeplugImage& i) {
              i.setBe16(fm::kFatStart, 0x07FE);
              i[fm::kFatChecksum] = fatChecksum(i);
              return codeplugText(i);
          },
          filemsg::kFileFat},
-        {"patch block too short",
+        {"patch block too short", LoadReason::Fat,
          [](CodeplugImage& i) {
              i.setBe16(fm::kFatLength, 2);
              i[fm::kFatChecksum] = fatChecksum(i);
              return codeplugText(i);
          },
          filemsg::kFileFat},
-        {"patch block checksum",
+        {"patch block checksum", LoadReason::Patch,
          [](CodeplugImage& i) {
              i[0x603] ^= 1;
              return codeplugText(i);
          },
          filemsg::kFilePatch},
-        {"only 127 records",
+        {"only 127 records", LoadReason::MissingRecord,
          [](CodeplugImage& i) {
              auto t = codeplugText(i);
              return t.substr(0, t.find("S11307F0"));
          },
          missingRecordMessage(128, false)},
-        {"text ends inside the last record",
+        {"text ends inside the last record", LoadReason::MissingRecord,
          [](CodeplugImage& i) {
              auto t = codeplugText(i);
              return t.substr(0, t.find("S11307F0") + 30);
          },
          missingRecordMessage(128, true)},
-        {"empty text", [](CodeplugImage&) { return std::string(); },
+        {"empty text", LoadReason::MissingRecord, [](CodeplugImage&) { return std::string(); },
          missingRecordMessage(1, false)},
     };
     for (const LoadFailure& c : cases) {
@@ -272,7 +273,9 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
         Fixture f;
         f.dp.status.setProgress(40);
         const CodeplugImage before = f.dp.working;
-        EXPECT_FALSE(loadCodeplugFile(f.dp, text));
+        const LoadResult result = loadCodeplugFile(f.dp, text);
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_EQ(result.reason, c.reason);
         ASSERT_EQ(f.io.messages.size(), 1u);
         EXPECT_EQ(f.io.messages[0].text, c.message);
         EXPECT_EQ(f.io.messages[0].caption, c.caption);
@@ -288,7 +291,7 @@ TEST(CodeplugFile, AnIdAndItsComplementLoad) {
     img[fm::kPagerId] = 0x0F;
     img[fm::kPagerIdComplement] = 0xF0;
     Fixture f;
-    EXPECT_TRUE(loadCodeplugFile(f.dp, codeplugText(img)));
+    EXPECT_TRUE(loadCodeplugFile(f.dp, codeplugText(img)).ok());
 }
 
 TEST(CodeplugFile, WorkingImageChecksBeforeSaving) {

@@ -64,7 +64,7 @@ class LinkTest : public ::testing::Test {
 using ProtocolIdentify = LinkTest;
 
 TEST_F(ProtocolIdentify, TakesTheFirmwareVersionFromTheIdentification) {
-    EXPECT_EQ(link->identifyPager(), linkresult::kOk);
+    EXPECT_EQ(link->identifyPager(), IdentifyResult::Identified);
     EXPECT_EQ(data.firmwareVersion, 10204u);
     EXPECT_EQ(data.controls.text("lblFireware_Version"), "QM417-FVRZ 010204");
     EXPECT_EQ(pager->hostBytes(), bytes("SUjV"));
@@ -78,20 +78,26 @@ TEST_F(ProtocolIdentify, RefusesTextsThatNameNoFirmwareVersion) {
     struct Case {
         const char* why;
         std::string text;
-        int result;
+        IdentifyResult result;
         std::uint32_t firmware;
         bool labelShowsText;
     };
     const std::string fortyNine = "QM417-FVRZ 010205" + std::string(32, '.');
     const Case cases[] = {
-        {"firmware 10205", "QM417-FVRZ 010205", 1, 10205, true},
-        {"longest text the buffer holds", fortyNine, 1, 10205, true},
-        {"15 characters: no room for the digits", "QM417-FVRZ 0102", 0, 0, true},
-        {"16 characters: the sixth digit would be the checksum", "QM417-FVRZ 01020", 0, 0, true},
-        {"a letter among the digits", "QM417-FVRZ 01O204", 0, 0, true},
-        {"a blank among the digits", "QM417-FVRZ 0102 4", 0, 0, true},
-        {"50 characters overrun the reply buffer", fortyNine + "x", 0, 0, false},
-        {"a length byte of 0x80 or more is negative", std::string(130, 'Q'), 0, 0, false},
+        {"firmware 10205", "QM417-FVRZ 010205", IdentifyResult::Identified, 10205, true},
+        {"longest text the buffer holds", fortyNine, IdentifyResult::Identified, 10205, true},
+        {"15 characters: no room for the digits", "QM417-FVRZ 0102",
+         IdentifyResult::NoFirmwareVersion, 0, true},
+        {"16 characters: the sixth digit would be the checksum", "QM417-FVRZ 01020",
+         IdentifyResult::NoFirmwareVersion, 0, true},
+        {"a letter among the digits", "QM417-FVRZ 01O204", IdentifyResult::NoFirmwareVersion, 0,
+         true},
+        {"a blank among the digits", "QM417-FVRZ 0102 4", IdentifyResult::NoFirmwareVersion, 0,
+         true},
+        {"50 characters overrun the reply buffer", fortyNine + "x", IdentifyResult::BadReply, 0,
+         false},
+        {"a length byte of 0x80 or more is negative", std::string(130, 'Q'),
+         IdentifyResult::BadReply, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -107,11 +113,11 @@ TEST_F(ProtocolIdentify, RefusesTextsThatNameNoFirmwareVersion) {
 }
 
 TEST_F(ProtocolIdentify, AFailedIdentificationKeepsTheLastFirmwareVersion) {
-    ASSERT_EQ(link->identifyPager(), linkresult::kOk);
+    ASSERT_EQ(link->identifyPager(), IdentifyResult::Identified);
     PagerSetup setup;
     setup.identification = "QM417-FVRZ 0I0205";
     connect(setup);
-    EXPECT_EQ(link->identifyPager(), linkresult::kFailed);
+    EXPECT_EQ(link->identifyPager(), IdentifyResult::NoFirmwareVersion);
     EXPECT_EQ(data.firmwareVersion, 10204u);
 }
 
@@ -124,7 +130,7 @@ TEST_F(ProtocolIdentify, ANakLeavesTheRestUnreadForTheNextPurge) {
         "QM417-FVRZ \x15"
         "10204";
     connect(setup);
-    EXPECT_EQ(link->identifyPager(), linkresult::kNak);
+    EXPECT_EQ(link->identifyPager(), IdentifyResult::Nak);
     EXPECT_GT(port->pending(), 0u);
     clock.sleepMs(200);
     EXPECT_TRUE(link->purgePort());
@@ -136,7 +142,7 @@ TEST_F(ProtocolIdentify, ANakLeavesTheRestUnreadForTheNextPurge) {
 using ProtocolStamp = LinkTest;
 
 TEST_F(ProtocolStamp, ReadsTheSixCharactersAt0x1F7) {
-    EXPECT_EQ(link->readVersionStamp(), linkresult::kOk);
+    EXPECT_EQ(link->readVersionStamp(), StampResult::Read);
     EXPECT_EQ(link->pagerVersionText, "010204");
     EXPECT_EQ(link->pagerVersion, 10204u);
     EXPECT_EQ(link->programVersion, 10210u);
@@ -150,14 +156,14 @@ TEST_F(ProtocolStamp, AStampThatIsNotSixDigitsReadsAsZeros) {
         PagerSetup setup;
         setup.versionStamp = stamp;
         connect(setup);
-        EXPECT_EQ(link->readVersionStamp(), linkresult::kOk);
+        EXPECT_EQ(link->readVersionStamp(), StampResult::Read);
         EXPECT_EQ(link->pagerVersionText, "000000");
         EXPECT_EQ(link->pagerVersion, 0u);
     }
     PagerSetup later;
     later.versionStamp = "010211";
     connect(later);
-    EXPECT_EQ(link->readVersionStamp(), linkresult::kOk);
+    EXPECT_EQ(link->readVersionStamp(), StampResult::Read);
     EXPECT_EQ(link->pagerVersion, 10211u);
 }
 
@@ -166,7 +172,7 @@ TEST_F(ProtocolStamp, AStampThatIsNotSixDigitsReadsAsZeros) {
 using ProtocolReadBlock = LinkTest;
 
 TEST_F(ProtocolReadBlock, ReadsBlockAWithItsPlainSum) {
-    EXPECT_EQ(link->readBlock(0x0000, 256, ProgressMode::Off), linkresult::kOk);
+    EXPECT_EQ(link->readBlock(0x0000, 256, ProgressMode::Off), ReadResult::Read);
     EXPECT_EQ(pager->hostBytes(), (std::vector<std::uint8_t>{'r', 0x00, 0x00, 0x00, 0xFF}));
     // 10 ms after each header byte, then 10 ms more.
     EXPECT_EQ(clock.pauseLengths(), repeated(10, 6));
@@ -183,7 +189,7 @@ TEST_F(ProtocolReadBlock, ReadsBlockAWithItsPlainSum) {
 TEST_F(ProtocolReadBlock, OneByteAndAllOnes) {
     pager->eeprom()[0x02E] = 0x5A;
     link->rxBuffer.fill(0xAA);
-    EXPECT_EQ(link->readBlock(0x002E, 1, ProgressMode::Off), linkresult::kOk);
+    EXPECT_EQ(link->readBlock(0x002E, 1, ProgressMode::Off), ReadResult::Read);
     EXPECT_EQ(pager->hostBytes(), (std::vector<std::uint8_t>{'r', 0x00, 0x2E, 0x00, 0x00}));
     // Data, checksum high, checksum low; the rest of the buffer cleared.
     EXPECT_EQ(link->rxBuffer[0], 0x5A);
@@ -193,7 +199,7 @@ TEST_F(ProtocolReadBlock, OneByteAndAllOnes) {
 
     for (std::size_t i = 0; i < 256; ++i)
         pager->eeprom()[0x300 + i] = 0xFF;
-    EXPECT_EQ(link->readBlock(0x0300, 256, ProgressMode::Off), linkresult::kOk);
+    EXPECT_EQ(link->readBlock(0x0300, 256, ProgressMode::Off), ReadResult::Read);
     EXPECT_EQ(link->rxBuffer[256], 0xFF);
     EXPECT_EQ(link->rxBuffer[257], 0x00);
 }
@@ -201,20 +207,20 @@ TEST_F(ProtocolReadBlock, OneByteAndAllOnes) {
 TEST_F(ProtocolReadBlock, ClearsTheBufferEvenWhenTheReadFails) {
     link->rxBuffer.fill(0xAA);
     pager->addFault(FaultRule(Fault::Nak, Command::Read));
-    EXPECT_EQ(link->readBlock(0x0000, 16, ProgressMode::Off), linkresult::kNak);
+    EXPECT_EQ(link->readBlock(0x0000, 16, ProgressMode::Off), ReadResult::Nak);
     for (std::uint8_t b : link->rxBuffer)
         ASSERT_EQ(b, 0);
 }
 
 TEST_F(ProtocolReadBlock, CountsBeyondTheBufferAreRefusedBeforeAnythingIsSent) {
-    EXPECT_EQ(link->readBlock(0x0000, 0, ProgressMode::Off), linkresult::kFailed);
+    EXPECT_EQ(link->readBlock(0x0000, 0, ProgressMode::Off), ReadResult::BadCount);
     EXPECT_EQ(link->readBlock(0x0000, IOProcess::kMaxReadCount + 1, ProgressMode::Off),
-              linkresult::kFailed);
+              ReadResult::BadCount);
     EXPECT_TRUE(pager->hostBytes().empty());
     // The largest count the buffer holds is sent; this pager has no such
     // block and refuses it.
     EXPECT_EQ(link->readBlock(0x0000, IOProcess::kMaxReadCount, ProgressMode::Off),
-              linkresult::kNak);
+              ReadResult::Nak);
     EXPECT_EQ(pager->hostBytes(), (std::vector<std::uint8_t>{'r', 0x00, 0x00, 0x08, 0x95}));
 }
 
@@ -230,7 +236,7 @@ TEST_F(ProtocolWriteBlock, SendsTheFrameThenWaitsForCompletion) {
                                           0x00, 0x01, 0x40, 0x07, 0x00, 0xB1};
     std::copy(block.begin(), block.end(), link->txBuffer.begin());
 
-    EXPECT_EQ(link->writeBlock(0x0200, block.size(), ProgressMode::Off), linkresult::kOk);
+    EXPECT_EQ(link->writeBlock(0x0200, block.size(), ProgressMode::Off), WriteResult::Written);
 
     std::vector<std::uint8_t> frame{'w', 0x02, 0x00, 0x00, 0x0B};
     frame.insert(frame.end(), block.begin(), block.end());
@@ -249,9 +255,11 @@ TEST_F(ProtocolWriteBlock, SendsTheFrameThenWaitsForCompletion) {
 TEST_F(ProtocolWriteBlock, CompletionBytes) {
     struct Case {
         std::uint8_t completion;
-        int result;
+        WriteResult result;
     };
-    for (const Case c : {Case{0x06, 1}, Case{0x0C, 1}, Case{'A', 4}, Case{0x15, 4}}) {
+    for (const Case c :
+         {Case{0x06, WriteResult::Written}, Case{0x0C, WriteResult::Written},
+          Case{'A', WriteResult::NoCompletion}, Case{0x15, WriteResult::NoCompletion}}) {
         SCOPED_TRACE(c.completion);
         PagerSetup setup;
         setup.completionByte = c.completion;
@@ -259,7 +267,7 @@ TEST_F(ProtocolWriteBlock, CompletionBytes) {
         link->txBuffer[0] = 0x42;
         const std::uint64_t start = clock.tickMs();
         EXPECT_EQ(link->writeBlock(0x0220, 1, ProgressMode::Off), c.result);
-        if (c.result == 4) {
+        if (c.result == WriteResult::NoCompletion) {
             // Any other byte is passed over until 10 s after the ACK; one
             // more read may then take its 5.2 s.
             const std::uint64_t afterAck = start + 8 * 10 + 500;
@@ -278,20 +286,20 @@ TEST_F(ProtocolWriteBlock, LetsTheWindowRepaintOnlyForBlockBAndThePatch) {
                          Case{ProgressMode::BlockB, 1}, Case{ProgressMode::PatchBlock, 1}}) {
         io.pendingMessageCalls = 0;
         link->progressTotal = 515;
-        EXPECT_EQ(link->writeBlock(0x0220, 1, c.mode), linkresult::kOk);
+        EXPECT_EQ(link->writeBlock(0x0220, 1, c.mode), WriteResult::Written);
         EXPECT_EQ(io.pendingMessageCalls, c.repaints) << static_cast<int>(c.mode);
     }
 }
 
 TEST_F(ProtocolWriteBlock, CountsBeyondTheBufferAreRefusedBeforeAnythingIsSent) {
-    EXPECT_EQ(link->writeBlock(0x0000, 0, ProgressMode::Off), linkresult::kFailed);
+    EXPECT_EQ(link->writeBlock(0x0000, 0, ProgressMode::Off), WriteResult::BadCount);
     EXPECT_EQ(link->writeBlock(0x0000, IOProcess::kMaxWriteCount + 1, ProgressMode::Off),
-              linkresult::kFailed);
+              WriteResult::BadCount);
     EXPECT_TRUE(pager->hostBytes().empty());
     // Past the end of the EEPROM: the pager refuses, and keeps its bytes.
     const CodeplugImage before = pager->eeprom();
     link->txBuffer.fill(0x77);
-    EXPECT_EQ(link->writeBlock(0x07F0, 32, ProgressMode::Off), linkresult::kNak);
+    EXPECT_EQ(link->writeBlock(0x07F0, 32, ProgressMode::Off), WriteResult::Nak);
     EXPECT_EQ(pager->eeprom(), before);
 }
 
@@ -326,9 +334,9 @@ TEST_F(ProtocolProgress, ModesMoveTheGaugeAcrossTheWholeTransaction) {
         gauge.clear();
         link->progressTotal = 1000;
         link->chunkBase = c.chunkBase;
-        const int result =
-            c.write ? link->writeBlock(0x0300, 256, c.mode) : link->readBlock(0x0300, 256, c.mode);
-        ASSERT_EQ(result, linkresult::kOk);
+        const bool done = c.write ? link->writeBlock(0x0300, 256, c.mode) == WriteResult::Written
+                                  : link->readBlock(0x0300, 256, c.mode) == ReadResult::Read;
+        ASSERT_TRUE(done);
         ASSERT_FALSE(gauge.empty());
         EXPECT_EQ(gauge.back(), c.last);
         EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end()));
@@ -338,10 +346,10 @@ TEST_F(ProtocolProgress, ModesMoveTheGaugeAcrossTheWholeTransaction) {
 TEST_F(ProtocolProgress, ModeOffAndAMissingTotalLeaveTheGaugeAlone) {
     data.status.setProgress(42);
     link->progressTotal = 1000;
-    EXPECT_EQ(link->readBlock(0x0000, 256, ProgressMode::Off), linkresult::kOk);
-    EXPECT_EQ(link->writeBlock(0x0300, 16, ProgressMode::Off), linkresult::kOk);
+    EXPECT_EQ(link->readBlock(0x0000, 256, ProgressMode::Off), ReadResult::Read);
+    EXPECT_EQ(link->writeBlock(0x0300, 16, ProgressMode::Off), WriteResult::Written);
     link->progressTotal = 0;
-    EXPECT_EQ(link->readBlock(0x0000, 256, ProgressMode::BlockA), linkresult::kOk);
+    EXPECT_EQ(link->readBlock(0x0000, 256, ProgressMode::BlockA), ReadResult::Read);
     EXPECT_EQ(data.status.progress(), 42);
 }
 
@@ -350,33 +358,48 @@ TEST_F(ProtocolProgress, ModeOffAndAMissingTotalLeaveTheGaugeAlone) {
 using ProtocolSendCommand = LinkTest;
 
 TEST_F(ProtocolSendCommand, ResetIsAcknowledged) {
-    EXPECT_EQ(link->sendCommand("SQarRST"), linkresult::kOk);
+    EXPECT_EQ(link->sendCommand("SQarRST"), CommandResult::Acknowledged);
     EXPECT_EQ(pager->hostBytes(), bytes("SQarRST"));
     EXPECT_EQ(clock.pauseLengths(), repeated(50, 7));
     EXPECT_EQ(pager->resets(), 1);
-    EXPECT_EQ(link->sendCommand("SUj0"), linkresult::kOk);
+    EXPECT_EQ(link->sendCommand("SUj0"), CommandResult::Acknowledged);
 }
 
 TEST_F(ProtocolSendCommand, Answers) {
     struct Case {
         const char* why;
         std::vector<FaultRule> faults;
-        int result;
+        CommandResult result;
         int sends;
     };
     const FaultRule garbage(Fault::Garbage, Command::Reset);  // '?', unknown to the protocol
     const Case cases[] = {
-        {"another command's answer: no resend", {FaultRule(garbage).withByte('0')}, 0, 1},
-        {"an unknown byte, then ACK", {garbage}, 1, 2},
-        {"NAK is unknown here too", {FaultRule(Fault::Nak, Command::Reset)}, 1, 2},
-        {"unknown twice: no third try", {FaultRule(garbage).repeated(2)}, 0, 2},
+        {"another command's answer: no resend",
+         {FaultRule(garbage).withByte('0')},
+         CommandResult::WrongReply,
+         1},
+        {"an unknown byte, then ACK", {garbage}, CommandResult::Acknowledged, 2},
+        {"NAK is unknown here too",
+         {FaultRule(Fault::Nak, Command::Reset)},
+         CommandResult::Acknowledged,
+         2},
+        {"unknown twice: no third try",
+         {FaultRule(garbage).repeated(2)},
+         CommandResult::WrongReply,
+         2},
         {"unknown, then another command's answer",
          {garbage, FaultRule(garbage).withByte('X')},
-         0,
+         CommandResult::WrongReply,
          2},
-        {"unknown, then silence", {garbage, FaultRule(Fault::NoReply, Command::Reset)}, 0, 2},
-        {"silence", {FaultRule(Fault::NoReply, Command::Reset)}, 0, 1},
-        {"the identification string", {FaultRule(Fault::Identification, Command::Reset)}, 1, 1},
+        {"unknown, then silence",
+         {garbage, FaultRule(Fault::NoReply, Command::Reset)},
+         CommandResult::NoReply,
+         2},
+        {"silence", {FaultRule(Fault::NoReply, Command::Reset)}, CommandResult::NoReply, 1},
+        {"the identification string",
+         {FaultRule(Fault::Identification, Command::Reset)},
+         CommandResult::Acknowledged,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -391,20 +414,20 @@ TEST_F(ProtocolSendCommand, Answers) {
 
 TEST_F(ProtocolSendCommand, TheIdentificationStringIsShownWhole) {
     pager->addFault(FaultRule(Fault::Identification, Command::Reset));
-    EXPECT_EQ(link->sendCommand("SQarRST"), linkresult::kOk);
+    EXPECT_EQ(link->sendCommand("SQarRST"), CommandResult::Acknowledged);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "QM417-FVRZ 010204\r");
     EXPECT_EQ(io.messages[0].caption, "");  // a plain message
 
     struct Case {
         std::string identification;
-        int result;
+        CommandResult result;
     };
-    for (const Case& c : {Case{"QM418-FVRZ 010204", 0},
+    for (const Case& c : {Case{"QM418-FVRZ 010204", CommandResult::WrongReply},
                           Case{"QM4\x15"
                                "17-FVRZ 0102",
-                               2},
-                          Case{"QM417-F\x15RZ 010204", 2}}) {
+                               CommandResult::Nak},
+                          Case{"QM417-F\x15RZ 010204", CommandResult::Nak}}) {
         PagerSetup setup;
         setup.identification = c.identification;
         connect(setup);
@@ -416,7 +439,7 @@ TEST_F(ProtocolSendCommand, TheIdentificationStringIsShownWhole) {
 }
 
 TEST_F(ProtocolSendCommand, AnUnknownCommandIsNotSent) {
-    EXPECT_EQ(link->sendCommand("SQarRSX"), linkresult::kFailed);
+    EXPECT_EQ(link->sendCommand("SQarRSX"), CommandResult::UnknownCommand);
     EXPECT_TRUE(pager->hostBytes().empty());
 }
 
@@ -430,11 +453,11 @@ TEST_F(ProtocolPort, APortThatFailedToOpenFailsEveryExchange) {
     link->reopenPort();
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "\"COM1\" is used by another application now!");
-    EXPECT_EQ(link->identifyPager(), linkresult::kFailed);
-    EXPECT_EQ(link->readVersionStamp(), linkresult::kFailed);
-    EXPECT_EQ(link->readBlock(0, 16, ProgressMode::Off), linkresult::kFailed);
-    EXPECT_EQ(link->writeBlock(0, 16, ProgressMode::Off), linkresult::kFailed);
-    EXPECT_EQ(link->sendCommand("SQarRST"), linkresult::kFailed);
+    EXPECT_EQ(link->identifyPager(), IdentifyResult::SendFailed);
+    EXPECT_EQ(link->readVersionStamp(), StampResult::SendFailed);
+    EXPECT_EQ(link->readBlock(0, 16, ProgressMode::Off), ReadResult::SendFailed);
+    EXPECT_EQ(link->writeBlock(0, 16, ProgressMode::Off), WriteResult::SendFailed);
+    EXPECT_EQ(link->sendCommand("SQarRST"), CommandResult::SendFailed);
     EXPECT_TRUE(pager->hostBytes().empty());
 }
 
@@ -471,7 +494,7 @@ TEST_F(ProtocolPort, AWriteThatLosesItsPortStopsWaitingForCompletion) {
     } closing(*port);
     IOProcess dying("COM1", closing, clock, data);
     dying.txBuffer[0] = 1;
-    EXPECT_EQ(dying.writeBlock(0x0220, 1, ProgressMode::Off), linkresult::kNoCompletion);
+    EXPECT_EQ(dying.writeBlock(0x0220, 1, ProgressMode::Off), WriteResult::NoCompletion);
     EXPECT_LT(clock.tickMs(), 10000u);
 }
 

@@ -89,16 +89,16 @@ TEST(SerialPty, TheLinkTalksToThePagerOverAPseudoTerminal) {
     ASSERT_TRUE(link.openPort(1200, 0, 8, 1.0)) << link.lastOpenHint();
     EXPECT_TRUE(io.messages.empty());
 
-    EXPECT_EQ(link.identifyPager(), linkresult::kOk);
+    EXPECT_EQ(link.identifyPager(), IdentifyResult::Identified);
     EXPECT_EQ(data.firmwareVersion, 10204u);
-    EXPECT_EQ(link.readBlock(0x01ED, 16, ProgressMode::Off), linkresult::kOk);
+    EXPECT_EQ(link.readBlock(0x01ED, 16, ProgressMode::Off), ReadResult::Read);
     const CodeplugImage expected = sim::VirtualPager::defaultEeprom();
     for (std::size_t i = 0; i < 16; ++i)
         EXPECT_EQ(link.rxBuffer[i], expected[0x1ED + i]) << i;
     link.txBuffer[0] = 0x12;
     link.txBuffer[1] = 0x34;
-    EXPECT_EQ(link.writeBlock(0x0220, 2, ProgressMode::Off), linkresult::kOk);
-    EXPECT_EQ(link.sendCommand("SQarRST"), linkresult::kOk);
+    EXPECT_EQ(link.writeBlock(0x0220, 2, ProgressMode::Off), WriteResult::Written);
+    EXPECT_EQ(link.sendCommand("SQarRST"), CommandResult::Acknowledged);
     EXPECT_TRUE(link.closePort());
 
     pty.finish();

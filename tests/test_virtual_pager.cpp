@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "codeplug/dataprocess.h"
@@ -147,10 +148,12 @@ TEST_F(VirtualPagerSetup, AGivenEepromIsTakenAsItIs) {
 using VirtualPagerFaults = PagerTest;
 
 TEST_F(VirtualPagerFaults, EveryFaultEndsInItsResultCodeInBoundedTime) {
+    using AnyResult =
+        std::variant<IdentifyResult, StampResult, ReadResult, WriteResult, CommandResult>;
     struct Operation {
         const char* name;
         Command command;
-        std::function<int(IOProcess&)> run;
+        std::function<AnyResult(IOProcess&)> run;
     };
     const Operation identify{"identify", Command::Identify,
                              [](IOProcess& l) { return l.identifyPager(); }};
@@ -170,36 +173,36 @@ TEST_F(VirtualPagerFaults, EveryFaultEndsInItsResultCodeInBoundedTime) {
     struct Row {
         const Operation& op;
         Fault fault;
-        int result;
+        AnyResult result;
         std::uint64_t maxMs;
     };
     const Row rows[] = {
-        {identify, Fault::NoReply, 0, 100 + 5200},
-        {identify, Fault::Nak, 2, 100},
-        {identify, Fault::BadChecksum, 0, 100},
-        {identify, Fault::Garbage, 0, 100},
-        {identify, Fault::ShortReply, 0, 100 + 5200},
-        {stamp, Fault::NoReply, 3, 50 + 5200},
-        {stamp, Fault::Nak, 2, 50},
-        {stamp, Fault::BadChecksum, 4, 50},
-        {stamp, Fault::Garbage, 5, 50},
-        {stamp, Fault::ShortReply, 3, 50 + 5200},
-        {read, Fault::NoReply, 3, 60 + 5200},
-        {read, Fault::Nak, 2, 60},
-        {read, Fault::BadChecksum, 4, 60},
-        {read, Fault::Garbage, 0, 60},
-        {read, Fault::ShortReply, 3, 60 + 5200},
-        {write, Fault::NoReply, 3, 690 + 5200},
-        {write, Fault::Nak, 2, 690},
-        {write, Fault::BadChecksum, 2, 690},
-        {write, Fault::Garbage, 0, 690},
-        {write, Fault::ShortReply, 4, 690 + 10000 + 5200},
-        {write, Fault::NoCompletion, 4, 690 + 10000 + 5200},
-        {reset, Fault::NoReply, 0, 350 + 5200},
-        {reset, Fault::Nak, 1, 2 * 350},
-        {reset, Fault::Garbage, 1, 2 * 350},
-        {reset, Fault::ShortReply, 0, 350 + 5200},
-        {reset, Fault::Identification, 1, 350},
+        {identify, Fault::NoReply, IdentifyResult::NoReply, 100 + 5200},
+        {identify, Fault::Nak, IdentifyResult::Nak, 100},
+        {identify, Fault::BadChecksum, IdentifyResult::BadReply, 100},
+        {identify, Fault::Garbage, IdentifyResult::BadReply, 100},
+        {identify, Fault::ShortReply, IdentifyResult::NoReply, 100 + 5200},
+        {stamp, Fault::NoReply, StampResult::NoReply, 50 + 5200},
+        {stamp, Fault::Nak, StampResult::Nak, 50},
+        {stamp, Fault::BadChecksum, StampResult::BadChecksum, 50},
+        {stamp, Fault::Garbage, StampResult::UnexpectedReply, 50},
+        {stamp, Fault::ShortReply, StampResult::NoReply, 50 + 5200},
+        {read, Fault::NoReply, ReadResult::NoReply, 60 + 5200},
+        {read, Fault::Nak, ReadResult::Nak, 60},
+        {read, Fault::BadChecksum, ReadResult::BadChecksum, 60},
+        {read, Fault::Garbage, ReadResult::UnexpectedReply, 60},
+        {read, Fault::ShortReply, ReadResult::NoReply, 60 + 5200},
+        {write, Fault::NoReply, WriteResult::NoReply, 690 + 5200},
+        {write, Fault::Nak, WriteResult::Nak, 690},
+        {write, Fault::BadChecksum, WriteResult::Nak, 690},
+        {write, Fault::Garbage, WriteResult::UnexpectedReply, 690},
+        {write, Fault::ShortReply, WriteResult::NoCompletion, 690 + 10000 + 5200},
+        {write, Fault::NoCompletion, WriteResult::NoCompletion, 690 + 10000 + 5200},
+        {reset, Fault::NoReply, CommandResult::NoReply, 350 + 5200},
+        {reset, Fault::Nak, CommandResult::Acknowledged, 2 * 350},
+        {reset, Fault::Garbage, CommandResult::Acknowledged, 2 * 350},
+        {reset, Fault::ShortReply, CommandResult::NoReply, 350 + 5200},
+        {reset, Fault::Identification, CommandResult::Acknowledged, 350},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message()
@@ -212,7 +215,7 @@ TEST_F(VirtualPagerFaults, EveryFaultEndsInItsResultCodeInBoundedTime) {
         ASSERT_FALSE(pager->exchanges().empty());
         EXPECT_EQ(pager->exchanges().front().fault, row.fault);
         // Whatever was left on the line, the next exchange starts clean.
-        EXPECT_EQ(link->identifyPager(), linkresult::kOk);
+        EXPECT_EQ(link->identifyPager(), IdentifyResult::Identified);
         EXPECT_TRUE(pager->paceViolations().empty());
     }
 }
@@ -220,12 +223,12 @@ TEST_F(VirtualPagerFaults, EveryFaultEndsInItsResultCodeInBoundedTime) {
 TEST_F(VirtualPagerFaults, RulesPickExchangesByNumberAddressAndCount) {
     pager->addFault(FaultRule(Fault::NoReply).atExchange(2));
     pager->addFault(FaultRule(Fault::BadChecksum, Command::Read).atAddress(0x0100).repeated(-1));
-    EXPECT_EQ(link->identifyPager(), linkresult::kOk);                               // exchange 0
-    EXPECT_EQ(link->readBlock(0x0000, 4, ProgressMode::Off), linkresult::kOk);       // 1
-    EXPECT_EQ(link->readBlock(0x0000, 4, ProgressMode::Off), linkresult::kNoReply);  // 2
-    EXPECT_EQ(link->readBlock(0x0100, 4, ProgressMode::Off), linkresult::kBadChecksum);
-    EXPECT_EQ(link->readBlock(0x0100, 4, ProgressMode::Off), linkresult::kBadChecksum);
-    EXPECT_EQ(link->readBlock(0x0000, 4, ProgressMode::Off), linkresult::kOk);
+    EXPECT_EQ(link->identifyPager(), IdentifyResult::Identified);                   // exchange 0
+    EXPECT_EQ(link->readBlock(0x0000, 4, ProgressMode::Off), ReadResult::Read);     // 1
+    EXPECT_EQ(link->readBlock(0x0000, 4, ProgressMode::Off), ReadResult::NoReply);  // 2
+    EXPECT_EQ(link->readBlock(0x0100, 4, ProgressMode::Off), ReadResult::BadChecksum);
+    EXPECT_EQ(link->readBlock(0x0100, 4, ProgressMode::Off), ReadResult::BadChecksum);
+    EXPECT_EQ(link->readBlock(0x0000, 4, ProgressMode::Off), ReadResult::Read);
 
     const auto& log = pager->exchanges();
     ASSERT_EQ(log.size(), 6u);
@@ -272,7 +275,7 @@ TEST_F(VirtualPagerProtocol, RealTimeBytesTakeTheirTimeOnTheLine) {
     PagerSetup setup;
     setup.timing = sim::PagerTiming::realTime();
     connect(setup);
-    ASSERT_EQ(link->identifyPager(), linkresult::kOk);
+    ASSERT_EQ(link->identifyPager(), IdentifyResult::Identified);
     std::vector<double> times;
     for (const sim::WireByte& w : pager->wire())
         if (!w.fromHost)
@@ -290,7 +293,7 @@ TEST_F(VirtualPagerProtocol, TheCompletionByteFollowsTheEepromWriteTime) {
     setup.timing.writeMsPerByte = 250;
     connect(setup);
     link->txBuffer.fill(0x5A);
-    ASSERT_EQ(link->writeBlock(0x0220, 12, ProgressMode::Off), linkresult::kOk);
+    ASSERT_EQ(link->writeBlock(0x0220, 12, ProgressMode::Off), WriteResult::Written);
     const auto& wire = pager->wire();
     ASSERT_GE(wire.size(), 2u);
     const sim::WireByte& ack = wire[wire.size() - 2];
@@ -328,15 +331,15 @@ TEST_F(VirtualPagerProtocol, StrayBytesAndAbandonedCommandsAreForgotten) {
 }
 
 TEST_F(VirtualPagerProtocol, TheResetIsCountedWhenThePagerHeardIt) {
-    EXPECT_EQ(link->sendCommand("SQarRST"), linkresult::kOk);
+    EXPECT_EQ(link->sendCommand("SQarRST"), CommandResult::Acknowledged);
     pager->addFault(FaultRule(Fault::NoReply, Command::Reset));
-    EXPECT_EQ(link->sendCommand("SQarRST"), linkresult::kFailed);
+    EXPECT_EQ(link->sendCommand("SQarRST"), CommandResult::NoReply);
     EXPECT_EQ(pager->resets(), 1);
 }
 
 TEST_F(VirtualPagerProtocol, APortAtAnotherSpeedReachesNoPager) {
     connect({}, LineSettings{9600, Parity::None, 8, StopBits::One});
-    EXPECT_EQ(link->identifyPager(), linkresult::kFailed);
+    EXPECT_EQ(link->identifyPager(), IdentifyResult::NoReply);
     EXPECT_TRUE(pager->wire().empty());
 }
 

@@ -10,11 +10,30 @@ namespace halvernp::fieldmap {
 
 using Offset = std::size_t;
 
+// A run of image bytes: the first address and how many.
+struct Area {
+    Offset address;
+    std::size_t size;
+
+    constexpr Offset end() const { return address + size; }
+};
+
+// The areas that end in their own checksum (blocks A and B, the patch block)
+// keep it in their last two bytes: the inverted 16-bit sum of all before it.
+inline constexpr std::size_t kAreaChecksumSize = 2;
+inline constexpr Offset checksumOf(Area area) {
+    return area.end() - kAreaChecksumSize;
+}
+inline constexpr std::size_t checksummedBytes(Area area) {
+    return area.size - kAreaChecksumSize;
+}
+
 // Synthesizer words and configuration.
 inline constexpr Offset kRWord = 0x004;   // 24-bit PLL R word
 inline constexpr Offset kNWord = 0x007;   // 24-bit PLL N word
 inline constexpr Offset kSynthA = 0x00A;  // IF select 7-5, spacing 4-3, K-1 2-0
 inline constexpr Offset kSynthB = 0x00B;  // crystal 7-6, injection 5, type bits 4 and 2, flags 1-0
+inline constexpr Area kSynthBytes{kSynthA, 2};
 inline constexpr std::uint8_t kSynthAIfMask = 0xE0;
 inline constexpr std::uint8_t kSynthASpacingMask = 0x18;
 inline constexpr std::uint8_t kSynthAMultiplierMask = 0x07;
@@ -45,6 +64,8 @@ inline constexpr Offset kRate02A = 0x02A;  // bits 7-2 rate parameter
 inline constexpr std::uint8_t kRate02AMask = 0xFC;
 // Initialisation marker: 0x00 in a pager that has been programmed.
 inline constexpr Offset kInitMarker = 0x02E;
+inline constexpr Area kInitMarkerArea{kInitMarker, 1};
+inline constexpr std::uint8_t kInitMarkerProgrammed = 0x00;
 // Image byte and mask of code n's disabled flag (1 = disabled).
 inline constexpr Offset codeDisabledByte(int code) {
     return code == 1 ? kCodeADisabled : kRateAndDisabled;
@@ -53,10 +74,11 @@ inline constexpr std::uint8_t codeDisabledMask(int code) {
     return code == 1 ? kCodeADisabledMask : static_cast<std::uint8_t>(0x10 >> (code - 2));
 }
 
-// First checksummed range and its checksum.
-inline constexpr Offset kBlockAFirst = 0x000;
-inline constexpr Offset kBlockALast = 0x0FD;
-inline constexpr Offset kBlockAChecksum = 0x0FE;
+// Block A, 0x000-0x0FF: the first checksummed range and its checksum.
+inline constexpr Area kBlockA{0x000, 256};
+inline constexpr Offset kBlockAFirst = kBlockA.address;
+inline constexpr Offset kBlockALast = checksumOf(kBlockA) - 1;  // 0x0FD
+inline constexpr Offset kBlockAChecksum = checksumOf(kBlockA);  // 0x0FE
 
 // Per-code records (27 bytes each) of codes A-F.
 inline constexpr Offset kCodeRecords = 0x100;
@@ -113,25 +135,47 @@ inline constexpr int bandGroupOf(std::uint8_t band) {
 inline constexpr int subBandOf(std::uint8_t band) {
     return (band >> 3) & 7;
 }
+inline constexpr Area kBandByteArea{kBandByte, 1};
 inline constexpr Offset kSerialNumber = 0x1ED;  // 10 ASCII
 inline constexpr std::size_t kSerialNumberLength = 10;
+inline constexpr Area kSerialNumberArea{kSerialNumber, kSerialNumberLength};
 inline constexpr Offset kVersionText = 0x1F7;  // 6 ASCII digits
 inline constexpr std::size_t kVersionTextLength = 6;
+inline constexpr Area kVersionTextArea{kVersionText, kVersionTextLength};
+// The version text of an image that holds no six digits there.
+inline constexpr const char* kNoVersionText = "000000";
 
-// Second checksummed range and its checksum.
-inline constexpr Offset kBlockBFirst = 0x100;
-inline constexpr Offset kBlockBLast = 0x1FC;
-inline constexpr Offset kBlockBChecksum = 0x1FD;
+// Block B, 0x100-0x1FE: the second checksummed range and its checksum.
+// 0x1FF is never read or written.
+inline constexpr Area kBlockB{0x100, 255};
+inline constexpr Offset kBlockBFirst = kBlockB.address;
+inline constexpr Offset kBlockBLast = checksumOf(kBlockB) - 1;  // 0x1FC
+inline constexpr Offset kBlockBChecksum = checksumOf(kBlockB);  // 0x1FD
+// Blocks A and B together, as a pager read collects them.
+inline constexpr Area kBlocksAB{kBlockA.address, kBlockB.end() - kBlockA.address};
 
 inline constexpr Offset kSignature = 0x200;  // "PATCH"
-inline constexpr Offset kFat = 0x205;        // start(2) length(2) two bytes, checksum
+inline constexpr const char* kSignatureText = "PATCH";
+inline constexpr Area kSignatureArea{kSignature, 5};
+inline constexpr Offset kFat = 0x205;  // start(2) length(2) two bytes, checksum
 inline constexpr Offset kFatStart = 0x205;
 inline constexpr Offset kFatLength = 0x207;
 inline constexpr Offset kFatChecksum = 0x20B;
 inline constexpr std::size_t kFatSize = 7;
+inline constexpr Area kFatArea{kFat, kFatSize};
+// The FAT's fields, relative to its first byte.
+namespace fat {
+inline constexpr Offset kStart = kFatStart - kFat;
+inline constexpr Offset kLength = kFatLength - kFat;
+inline constexpr Offset kChecksum = kFatChecksum - kFat;  // over the bytes before it
+}  // namespace fat
+// The signature with the FAT, read and written as one.
+inline constexpr Area kPatchHeader{kSignature, kSignatureArea.size + kFatSize};
 inline constexpr Offset kPagerId = 0x20C;
 inline constexpr Offset kPagerIdComplement = 0x20D;
+inline constexpr Area kPagerIdArea{kPagerId, 2};
 inline constexpr std::uint8_t kFlexPagerId = 0xF0;
+inline constexpr std::uint8_t kPocsagPagerId = 0x0F;
 
 inline constexpr Offset kPowerTime = 0x220;
 inline constexpr Offset kPowerLed = 0x221;
@@ -141,6 +185,12 @@ inline constexpr Offset kPowerCadence = 0x222;
 inline constexpr Offset kPatchArea = 0x500;  // to 0x7FF
 inline constexpr std::uint8_t kPatchFill = 0x60;
 inline constexpr Offset kPatchBlockStart = 0x600;
+// A patch block ends in its patch level and its checksum: the level is the
+// third byte from its end.
+inline constexpr std::size_t kPatchTrailer = 3;
+inline constexpr Offset patchLevelOf(Area patchBlock) {
+    return patchBlock.end() - kPatchTrailer;
+}
 
 // Ranges that are always restored from the default image before a save or a
 // programming run.

@@ -5,8 +5,8 @@
 #include "codeplug/battery.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
-#include "codeplug/pages.h"
 #include "codeplug/synth.h"
+#include "codeplug/take_in.h"
 #include "codeplug/text.h"
 
 namespace halvernp {
@@ -111,95 +111,76 @@ std::optional<std::string> formatCodeplugFile(DataProcess& dp) {
     return text;
 }
 
-LoadResult loadCodeplugFile(DataProcess& dp, std::string_view text) {
-    CodeplugImage& file = dp.fileImage;
+namespace {
 
-    // 1. 128 data records, each found by the next "S1" in what remains.
+LoadResult refuseLoad(DataProcess& dp, const std::string& text, LoadReason reason) {
+    dp.message(text);
+    return LoadResult::refused(reason);
+}
+
+// The 128 data records, each found by the next "S1" in what remains, into
+// fileImage.
+LoadResult parseRecords(DataProcess& dp, std::string_view text) {
     std::size_t pos = 0;
     for (std::size_t k = 0; k < kFileRecords; ++k) {
         const std::size_t p = text.find("S1", pos);
-        if (p == std::string_view::npos) {
-            dp.message(missingRecordMessage(k + 1, false));
-            return LoadResult::refused(LoadReason::None);
-        }
-        if (p + 41 >= text.size()) {
-            dp.message(missingRecordMessage(k + 1, true));
-            return LoadResult::refused(LoadReason::None);
-        }
-        std::uint8_t* row = file.data() + k * 16;
+        if (p == std::string_view::npos)
+            return refuseLoad(dp, missingRecordMessage(k + 1, false), LoadReason::MissingRecord);
+        if (p + 41 >= text.size())
+            return refuseLoad(dp, missingRecordMessage(k + 1, true), LoadReason::MissingRecord);
+        std::uint8_t* row = dp.fileImage.data() + k * 16;
         for (std::size_t i = 0; i < 16; ++i)
             row[i] = parseByte(text[p + 8 + 2 * i], text[p + 9 + 2 * i]);
         std::string expected;
         appendHex(expected, recordChecksum(k, row));
-        if (text.substr(p + 40, 2) != expected) {
-            dp.message(filemsg::kRecordChecksum);
-            return LoadResult::refused(LoadReason::None);
-        }
+        if (text.substr(p + 40, 2) != expected)
+            return refuseLoad(dp, filemsg::kRecordChecksum, LoadReason::RecordChecksum);
         pos = p + 42;
     }
+    return LoadResult::success();
+}
 
-    // 2. Pager ID.
-    if (file[fm::kPagerId] != static_cast<std::uint8_t>(~file[fm::kPagerIdComplement])) {
-        dp.message(filemsg::kPagerId);
-        return LoadResult::refused(LoadReason::None);
-    }
-    if (file[fm::kPagerId] == fm::kFlexPagerId) {
-        dp.message(filemsg::kFlex);
-        return LoadResult::refused(LoadReason::None);
-    }
+// The checks of a parsed file, in order: pager ID, version, band,
+// signature, FAT and patch block. On success lastSeenPatchLevel is the
+// file's patch level.
+LoadResult checkFileImage(DataProcess& dp) {
+    const CodeplugImage& file = dp.fileImage;
+    if (file[fm::kPagerId] != static_cast<std::uint8_t>(~file[fm::kPagerIdComplement]))
+        return refuseLoad(dp, filemsg::kPagerId, LoadReason::PagerId);
+    if (file[fm::kPagerId] == fm::kFlexPagerId)
+        return refuseLoad(dp, filemsg::kFlex, LoadReason::FlexPager);
 
-    // 3. Version gate.
-    std::string version = file.text(fm::kVersionText, fm::kVersionTextLength);
-    if (!allDigits(version))
-        version = "000000";
-    if (static_cast<int>(kProgramVersion) < digitsValue(version)) {
+    if (static_cast<int>(kProgramVersion) < digitsValue(versionTextOf(file))) {
         dp.io.show(
             Message{filemsg::kLaterVersion, "Warning", Icon::Warning, Buttons::Ok, Answer::Ok});
-        return LoadResult::refused(LoadReason::None);
+        return LoadResult::refused(LoadReason::LaterVersion);
     }
+    if (!isBandByteValid(dp.io, file[fm::kBandByte], BandSource::File))
+        return LoadResult::refused(LoadReason::BadBandByte);
+    if (file.text(fm::kSignature, fm::kSignatureArea.size) != fm::kSignatureText)
+        return refuseLoad(dp, filemsg::kNoSignature, LoadReason::NoSignature);
 
-    // 4. Band.
-    const std::uint8_t band = file[fm::kBandByte];
-    if (!isBandByteValid(dp.io, band, BandSource::File))
-        return LoadResult::refused(LoadReason::None);
-
-    // 5. Signature.
-    if (file.text(fm::kSignature, 5) != "PATCH") {
-        dp.message(filemsg::kNoSignature);
-        return LoadResult::refused(LoadReason::None);
-    }
-
-    // 6. FAT, and a patch block that lies inside the image.
+    // The FAT, and a patch block that lies inside the image.
     const auto block = patchBlockOf(file);
-    if (file[fm::kFatChecksum] != fatChecksum(file) || !block) {
-        dp.message(filemsg::kFileFat);
-        return LoadResult::refused(LoadReason::None);
-    }
-
-    // 7. Patch block.
+    if (file[fm::kFatChecksum] != fatChecksum(file) || !block)
+        return refuseLoad(dp, filemsg::kFileFat, LoadReason::Fat);
     if (!patchBlockChecksumOk(file, *block)) {
-        dp.message(filemsg::kFilePatch);
+        const LoadResult refused = refuseLoad(dp, filemsg::kFilePatch, LoadReason::Patch);
         dp.status.setProgress(0);
-        return LoadResult::refused(LoadReason::None);
+        return refused;
     }
-    dp.lastSeenPatchLevel = file[block->start + block->length - 3];
+    dp.lastSeenPatchLevel = file[fm::patchLevelOf({block->start, block->length})];
+    return LoadResult::success();
+}
 
-    // 8. Load.
-    dp.working = file;
-    dp.patchLevel = dp.lastSeenPatchLevel;
-    dp.outOfRangeTimerEdited = false;
-    dp.firmwareVersionAtRead = 0;
-    dp.bandGroup = fm::bandGroupOf(band);
-    dp.subBand = fm::subBandOf(band);
-    dp.bandGroupOfRecord = dp.bandGroup;
-    dp.subBandOfRecord = dp.subBand;
-    deriveSynthesizerConfig(dp);
-    dp.status.enableSaveAndProgram();
-    dp.ledTickScale = dp.working.bit(fm::kOptionFlags, fm::kOptionLedTickScale);
-    decodePages(dp);
-    dp.working.setText(fm::kVersionText, version);
-    dp.versionTextOfRecord = version;
-    dp.status.showCodeplugVersion(version);
+}  // namespace
+
+LoadResult loadCodeplugFile(DataProcess& dp, std::string_view text) {
+    if (const LoadResult r = parseRecords(dp, text); !r.ok())
+        return r;
+    if (const LoadResult r = checkFileImage(dp); !r.ok())
+        return r;
+    takeInCodeplug(dp, dp.fileImage, CodeplugSource::File, dp.fileImage[fm::kBandByte]);
     return LoadResult::success();
 }
 

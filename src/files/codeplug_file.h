@@ -66,7 +66,8 @@ std::optional<std::string> formatCodeplugFile(DataProcess& dp);
 
 // Parses and checks S-record text whose line ends are "\r\n"; on success the
 // working image, the values beside it and both pages hold the file's codeplug.
-// On failure a message was shown and the working image is unchanged.
+// On failure (Refused, with the failing check's reason) a message was shown
+// and the working image is unchanged.
 LoadResult loadCodeplugFile(DataProcess& dp, std::string_view text);
 
 // The two hex digits of one S1 record's checksum for record k and its data.

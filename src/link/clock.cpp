@@ -15,6 +15,18 @@ std::uint64_t SystemClock::tickMs() {
         std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
+std::uint64_t SystemClock::tickUs() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+void SystemClock::sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) {
+    const std::chrono::steady_clock::time_point until(
+        std::chrono::microseconds(sinceUs + std::uint64_t{ms} * 1000));
+    std::this_thread::sleep_until(until);
+}
+
 std::vector<std::uint32_t> FakeClock::pauseLengths() const {
     std::vector<std::uint32_t> out;
     out.reserve(pauses_.size());

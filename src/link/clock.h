@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,14 @@ class Clock {
     virtual void sleepMs(std::uint32_t ms) = 0;
     // Monotonic milliseconds since an arbitrary start.
     virtual std::uint64_t tickMs() = 0;
+    // The same clock in microseconds, to mark the moment a byte was handed
+    // to the port.
+    virtual std::uint64_t tickUs() { return tickMs() * 1000; }
+    // The pause the protocol asks for after a byte, running from the moment
+    // sinceUs (a tickUs reading) when the byte was handed to the port: only
+    // what is left of it is slept, so the time the port took over the byte
+    // is not added on top.
+    virtual void sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) = 0;
     // Time a byte port spends blocked waiting for a byte. A real clock simply
     // passes the time; the fake clock advances without counting it as a pause.
     virtual void waitMs(std::uint32_t ms) { sleepMs(ms); }
@@ -27,10 +36,13 @@ class SystemClock : public Clock {
   public:
     void sleepMs(std::uint32_t ms) override;
     std::uint64_t tickMs() override;
+    std::uint64_t tickUs() override;
+    void sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) override;
 };
 
 // Time that moves only when the link pauses or a byte port waits. It keeps
-// every pause with the moment it began.
+// every pause with the moment it began, a pause after a byte with the moment
+// the byte was handed over.
 class FakeClock : public Clock {
   public:
     struct Pause {
@@ -45,6 +57,11 @@ class FakeClock : public Clock {
         nowMs_ += ms;
     }
     std::uint64_t tickMs() override { return nowMs_; }
+    void sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) override {
+        const std::uint64_t sinceMs = sinceUs / 1000;
+        pauses_.push_back({sinceMs, ms});
+        nowMs_ = std::max(nowMs_, sinceMs + ms);
+    }
     void waitMs(std::uint32_t ms) override {
         waitedMs_ += ms;
         nowMs_ += ms;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -41,6 +42,17 @@ constexpr std::size_t kIdentificationStringLength = 18;
 constexpr std::size_t kFirmwareDigitsAt = 11;
 constexpr std::size_t kFirmwareDigits = 6;
 
+// The firmware version an identification text names; nothing for a text too
+// short to hold the six digits, or with anything but digits there.
+std::optional<std::uint32_t> firmwareVersionIn(std::string_view text) {
+    if (text.size() < kFirmwareDigitsAt + kFirmwareDigits)
+        return std::nullopt;
+    const std::string_view digits = text.substr(kFirmwareDigitsAt, kFirmwareDigits);
+    if (!allDigits(digits))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(digitsValue(digits));
+}
+
 // Gauge position of the first byte of each area.
 struct ProgressRule {
     ProgressMode mode;
@@ -58,6 +70,22 @@ std::array<std::uint8_t, 5> frameHeader(char command, std::uint16_t address, std
     return {static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(address >> 8),
             static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(length >> 8),
             static_cast<std::uint8_t>(length)};
+}
+
+// A block's checksum on the wire: the plain 16-bit sum of its data bytes,
+// sent high byte first after them.
+constexpr std::size_t kChecksumBytes = 2;
+
+std::uint16_t frameSum(std::span<const std::uint8_t> data) {
+    std::uint16_t sum = 0;
+    for (std::uint8_t b : data)
+        sum = static_cast<std::uint16_t>(sum + b);
+    return sum;
+}
+
+bool frameChecksumOk(std::span<const std::uint8_t> data, const std::uint8_t* checksum) {
+    const std::uint16_t sum = frameSum(data);
+    return checksum[0] == (sum >> 8) && checksum[1] == (sum & 0xFF);
 }
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
@@ -89,11 +117,12 @@ void IOProcess::reopenPort() {
 bool IOProcess::sendFrame(std::span<const std::uint8_t> bytes, std::uint32_t pauseMs,
                           const std::function<void(std::size_t)>& afterByte) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint64_t handedOverUs = clock_.tickUs();
         if (!writeByte(bytes[i]))
             return false;
         if (afterByte)
             afterByte(i);
-        pause(pauseMs);
+        clock_.sleepSinceUs(handedOverUs, pauseMs);
     }
     return true;
 }
@@ -117,133 +146,116 @@ void IOProcess::showProgress(ProgressMode mode, std::size_t position, bool writi
     data_.status.setProgress(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
 }
 
-int IOProcess::identifyPager() {
+IdentifyResult IOProcess::identifyPager() {
     purgePort();
     if (!sendFrame(bytesOf("SUjV"), kIdentifyPauseMs))
-        return linkresult::kFailed;
+        return IdentifyResult::SendFailed;
 
     std::uint8_t lengthByte = 0;
     if (!readByte(lengthByte))
-        return linkresult::kFailed;
+        return IdentifyResult::NoReply;
     // The length is a signed byte; a text longer than the reply buffer holds
     // is refused before any of it is read.
     const int length = static_cast<std::int8_t>(lengthByte);
     if (length <= 0 || static_cast<std::size_t>(length) > kMaxIdentificationLength)
-        return linkresult::kFailed;
+        return IdentifyResult::BadReply;
 
     std::string text;
     std::uint8_t sum = 0;
     for (int i = 0; i < length; ++i) {
         std::uint8_t byte = 0;
         if (!readByte(byte))
-            return linkresult::kFailed;
+            return IdentifyResult::NoReply;
         if (byte == kNak)
-            return linkresult::kNak;
+            return IdentifyResult::Nak;
         sum = static_cast<std::uint8_t>(sum + byte);
         text.push_back(static_cast<char>(byte));
     }
     std::uint8_t checksum = 0;
-    if (!readByte(checksum) || checksum != sum)
-        return linkresult::kFailed;
+    if (!readByte(checksum))
+        return IdentifyResult::NoReply;
+    if (checksum != sum)
+        return IdentifyResult::BadReply;
 
     identificationText = text;
     data_.status.showFirmwareText(text);
-
-    // A text too short to hold the six digits, or with anything but digits
-    // there, names no firmware version.
-    if (text.size() < kFirmwareDigitsAt + kFirmwareDigits)
-        return linkresult::kFailed;
-    const std::string_view digits =
-        std::string_view(text).substr(kFirmwareDigitsAt, kFirmwareDigits);
-    if (!allDigits(digits))
-        return linkresult::kFailed;
-    data_.firmwareVersion = static_cast<std::uint32_t>(digitsValue(digits));
-    return linkresult::kOk;
+    const auto firmware = firmwareVersionIn(text);
+    if (!firmware)
+        return IdentifyResult::NoFirmwareVersion;
+    data_.firmwareVersion = *firmware;
+    return IdentifyResult::Identified;
 }
 
-int IOProcess::readVersionStamp() {
+StampResult IOProcess::readVersionStamp() {
     purgePort();
-    const auto header =
-        frameHeader('r', static_cast<std::uint16_t>(fm::kVersionText), fm::kVersionTextLength);
+    const auto header = frameHeader('r', static_cast<std::uint16_t>(fm::kVersionTextArea.address),
+                                    fm::kVersionTextArea.size);
     if (!sendFrame(header, kFramePauseMs))
-        return linkresult::kFailed;
+        return StampResult::SendFailed;
 
     std::uint8_t first = 0;
     if (!readByte(first))
-        return linkresult::kNoReply;
+        return StampResult::NoReply;
     if (first == kNak)
-        return linkresult::kNak;
+        return StampResult::Nak;
     if (first != kAck)
-        return linkresult::kUnexpected;
+        return StampResult::UnexpectedReply;
 
-    std::array<std::uint8_t, fm::kVersionTextLength + 2> reply{};
+    std::array<std::uint8_t, fm::kVersionTextLength + kChecksumBytes> reply{};
     for (std::uint8_t& byte : reply)
         if (!readByte(byte))
-            return linkresult::kNoReply;
+            return StampResult::NoReply;
 
-    std::uint16_t sum = 0;
-    std::string text;
-    for (std::size_t i = 0; i < fm::kVersionTextLength; ++i) {
-        sum = static_cast<std::uint16_t>(sum + reply[i]);
-        text.push_back(static_cast<char>(reply[i]));
-    }
-    pagerVersionText = allDigits(text) ? text : "000000";
-
-    const std::size_t at = fm::kVersionTextLength;
-    if (reply[at] != (sum >> 8) || reply[at + 1] != (sum & 0xFF))
-        return linkresult::kBadChecksum;
+    const std::span<const std::uint8_t> stamp(reply.data(), fm::kVersionTextLength);
+    const std::string text(stamp.begin(), stamp.end());
+    pagerVersionText = allDigits(text) ? text : fm::kNoVersionText;
+    if (!frameChecksumOk(stamp, reply.data() + stamp.size()))
+        return StampResult::BadChecksum;
 
     pagerVersion = static_cast<std::uint32_t>(digitsValue(pagerVersionText));
     programVersion = kProgramVersion;
-    return linkresult::kOk;
+    return StampResult::Read;
 }
 
-int IOProcess::readBlock(std::uint16_t address, std::size_t count, ProgressMode mode) {
+ReadResult IOProcess::readBlock(std::uint16_t address, std::size_t count, ProgressMode mode) {
     if (count < 1 || count > kMaxReadCount)
-        return linkresult::kFailed;
+        return ReadResult::BadCount;
 
     purgePort();
     if (!sendFrame(frameHeader('r', address, count), kFramePauseMs))
-        return linkresult::kFailed;
+        return ReadResult::SendFailed;
     pause(kFramePauseMs);
     rxBuffer.fill(0);
 
     std::uint8_t first = 0;
     if (!readByte(first))
-        return linkresult::kNoReply;
+        return ReadResult::NoReply;
     data_.status.processPendingMessages();
     if (first == kNak)
-        return linkresult::kNak;
+        return ReadResult::Nak;
     if (first != kAck)
-        return linkresult::kFailed;
+        return ReadResult::UnexpectedReply;
 
-    std::uint16_t sum = 0;
-    for (std::size_t p = 0; p < count + 2; ++p) {
+    for (std::size_t p = 0; p < count + kChecksumBytes; ++p) {
         if (!readByte(rxBuffer[p]))
-            return linkresult::kNoReply;
-        if (p < count)
-            sum = static_cast<std::uint16_t>(sum + rxBuffer[p]);
+            return ReadResult::NoReply;
         showProgress(mode, p, false);
     }
-    if (rxBuffer[count] != (sum >> 8) || rxBuffer[count + 1] != (sum & 0xFF))
-        return linkresult::kBadChecksum;
-    return linkresult::kOk;
+    if (!frameChecksumOk(std::span<const std::uint8_t>(rxBuffer.data(), count),
+                         rxBuffer.data() + count))
+        return ReadResult::BadChecksum;
+    return ReadResult::Read;
 }
 
-int IOProcess::writeBlock(std::uint16_t address, std::size_t count, ProgressMode mode) {
+WriteResult IOProcess::writeBlock(std::uint16_t address, std::size_t count, ProgressMode mode) {
     if (count < 1 || count > kMaxWriteCount)
-        return linkresult::kFailed;
+        return WriteResult::BadCount;
 
     purgePort();
-    std::vector<std::uint8_t> frame;
-    frame.reserve(count + 7);
     const auto header = frameHeader('w', address, count);
-    frame.insert(frame.end(), header.begin(), header.end());
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        frame.push_back(txBuffer[i]);
-        sum = static_cast<std::uint16_t>(sum + txBuffer[i]);
-    }
+    std::vector<std::uint8_t> frame(header.begin(), header.end());
+    frame.insert(frame.end(), txBuffer.data(), txBuffer.data() + count);
+    const std::uint16_t sum = frameSum(std::span<const std::uint8_t>(txBuffer.data(), count));
     frame.push_back(static_cast<std::uint8_t>(sum >> 8));
     frame.push_back(static_cast<std::uint8_t>(sum));
 
@@ -252,19 +264,22 @@ int IOProcess::writeBlock(std::uint16_t address, std::size_t count, ProgressMode
             showProgress(mode, i, true);
     });
     if (!sent)
-        return linkresult::kFailed;
+        return WriteResult::SendFailed;
 
     pause(kWriteAnswerPauseMs);
     if (mode == ProgressMode::PatchBlock || mode == ProgressMode::BlockB)
         data_.status.processPendingMessages();
+    return awaitWriteCompletion();
+}
 
+WriteResult IOProcess::awaitWriteCompletion() {
     std::uint8_t answer = 0;
     if (!readByte(answer))
-        return linkresult::kNoReply;
+        return WriteResult::NoReply;
     if (answer == kNak)
-        return linkresult::kNak;
+        return WriteResult::Nak;
     if (answer != kAck)
-        return linkresult::kFailed;
+        return WriteResult::UnexpectedReply;
 
     // The pager now programs its EEPROM and then sends ACK or 0x0C. Other
     // bytes and empty reads are passed over until 10 s have gone.
@@ -273,56 +288,63 @@ int IOProcess::writeBlock(std::uint16_t address, std::size_t count, ProgressMode
         std::uint8_t byte = 0;
         const bool got = readByte(byte);
         if (got && (byte == kAck || byte == kDone))
-            return linkresult::kOk;
+            return WriteResult::Written;
         // A port that closed under us (cable pulled) brings no more bytes.
         if (!got && !port().isOpen())
-            return linkresult::kNoCompletion;
+            return WriteResult::NoCompletion;
         const std::uint64_t now = clock_.tickMs();
         const std::uint64_t elapsed = now >= start ? now - start : start - now;
         if (elapsed >= kWriteCompletionMs)
-            return linkresult::kNoCompletion;
+            return WriteResult::NoCompletion;
     }
 }
 
-int IOProcess::sendCommand(std::string_view command) {
+CommandResult IOProcess::sendCommand(std::string_view command) {
     const auto* known = std::find_if(std::begin(kTextCommands), std::end(kTextCommands),
                                      [command](const TextCommand& c) { return c.text == command; });
     if (known == std::end(kTextCommands))
-        return linkresult::kFailed;
+        return CommandResult::UnknownCommand;
+
+    // Sends the command and reads the answer byte; the failure, if any.
+    std::uint8_t answer = 0;
+    const auto exchangeFails = [&]() -> std::optional<CommandResult> {
+        if (!sendFrame(bytesOf(known->text), kCommandPauseMs))
+            return CommandResult::SendFailed;
+        if (!readByte(answer))
+            return CommandResult::NoReply;
+        return std::nullopt;
+    };
 
     purgePort();
-    if (!sendFrame(bytesOf(known->text), kCommandPauseMs))
-        return linkresult::kFailed;
-    std::uint8_t answer = 0;
-    if (!readByte(answer))
-        return linkresult::kFailed;
+    if (const auto failure = exchangeFails())
+        return *failure;
     if (isKnownReply(answer))
-        return answer == known->reply ? linkresult::kOk : linkresult::kFailed;
-
-    if (answer == static_cast<std::uint8_t>(kModelPrefix.front())) {
-        // The pager is sending its identification string instead.
-        std::string identification(1, static_cast<char>(answer));
-        while (identification.size() < kIdentificationStringLength) {
-            std::uint8_t byte = 0;
-            if (!readByte(byte))
-                return linkresult::kFailed;
-            if (byte == kNak)
-                return linkresult::kNak;
-            const std::size_t at = identification.size();
-            if (at < kModelPrefix.size() && byte != static_cast<std::uint8_t>(kModelPrefix[at]))
-                return linkresult::kFailed;
-            identification.push_back(static_cast<char>(byte));
-        }
-        data_.io.message(identification);
-        return linkresult::kOk;
-    }
+        return answer == known->reply ? CommandResult::Acknowledged : CommandResult::WrongReply;
+    if (answer == static_cast<std::uint8_t>(kModelPrefix.front()))
+        return readIdentificationString(answer);
 
     // An answer the protocol does not know: say it once more.
-    if (!sendFrame(bytesOf(known->text), kCommandPauseMs))
-        return linkresult::kFailed;
-    if (!readByte(answer))
-        return linkresult::kFailed;
-    return isKnownReply(answer) && answer == known->reply ? linkresult::kOk : linkresult::kFailed;
+    if (const auto failure = exchangeFails())
+        return *failure;
+    return isKnownReply(answer) && answer == known->reply ? CommandResult::Acknowledged
+                                                          : CommandResult::WrongReply;
+}
+
+CommandResult IOProcess::readIdentificationString(std::uint8_t first) {
+    std::string identification(1, static_cast<char>(first));
+    while (identification.size() < kIdentificationStringLength) {
+        std::uint8_t byte = 0;
+        if (!readByte(byte))
+            return CommandResult::NoReply;
+        if (byte == kNak)
+            return CommandResult::Nak;
+        const std::size_t at = identification.size();
+        if (at < kModelPrefix.size() && byte != static_cast<std::uint8_t>(kModelPrefix[at]))
+            return CommandResult::WrongReply;
+        identification.push_back(static_cast<char>(byte));
+    }
+    data_.io.message(identification);
+    return CommandResult::Acknowledged;
 }
 
 }  // namespace halvernp

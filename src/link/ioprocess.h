@@ -20,17 +20,50 @@ inline constexpr std::uint8_t kAck = 0x06;   // accepted; also: a write has fini
 inline constexpr std::uint8_t kNak = 0x15;   // refused
 inline constexpr std::uint8_t kDone = 0x0C;  // the other completion byte after a write
 
-// Result codes of the pager operations. What 0 and 4 stand for depends on
-// the operation (see each one).
-namespace linkresult {
-inline constexpr int kFailed = 0;  // send failed, no valid or an unexpected reply
-inline constexpr int kOk = 1;
-inline constexpr int kNak = 2;
-inline constexpr int kNoReply = 3;
-inline constexpr int kBadChecksum = 4;   // block and stamp reads
-inline constexpr int kNoCompletion = 4;  // block writes
-inline constexpr int kUnexpected = 5;    // stamp read: neither ACK nor NAK
-}  // namespace linkresult
+// What became of each pager operation. The protocol's "no valid reply" of
+// an identification, for example, is told apart here by why it was not valid.
+enum class IdentifyResult {
+    Identified,
+    Nak,                // NAK in place of a text byte: the pager refused
+    SendFailed,         // a byte could not be sent (no port)
+    NoReply,            // a byte of the answer did not come
+    BadReply,           // a length out of range or a wrong checksum
+    NoFirmwareVersion,  // the text (shown) holds no six digits at positions 12-17
+};
+enum class StampResult {
+    Read,
+    SendFailed,
+    Nak,
+    NoReply,
+    BadChecksum,
+    UnexpectedReply,  // neither ACK nor NAK
+};
+enum class ReadResult {
+    Read,  // the data are in rxBuffer
+    SendFailed,
+    Nak,
+    NoReply,
+    BadChecksum,
+    UnexpectedReply,  // neither ACK nor NAK
+    BadCount,         // a count the buffer cannot take: nothing was sent
+};
+enum class WriteResult {
+    Written,
+    SendFailed,
+    Nak,
+    NoReply,
+    UnexpectedReply,  // neither ACK nor NAK
+    NoCompletion,     // no completion byte within 10 s of the ACK
+    BadCount,         // a count the buffer cannot take: nothing was sent
+};
+enum class CommandResult {
+    Acknowledged,  // the command's own answer, or the identification string
+    SendFailed,
+    NoReply,
+    WrongReply,      // another command's answer, a twice unknown one, a bad string
+    Nak,             // NAK inside an identification string
+    UnknownCommand,  // not one of the pager's text commands: nothing was sent
+};
 
 // How a block transfer moves the progress gauge. A transaction runs the
 // gauge once from 0 to 100 over its first 256 bytes (block A), the next 255
@@ -63,30 +96,24 @@ class IOProcess : public TSerial {
     // "SUjV": the pager answers with a length byte, its identification text
     // and a checksum. Shows the text in the firmware label and takes the six
     // digits at text positions 12-17 as firmwareVersion.
-    // 0 no valid reply (also: text too long, too short or without six digits
-    // there), 1 identified, 2 NAK in place of a text byte.
-    int identifyPager();
+    IdentifyResult identifyPager();
 
     // Reads the six-character codeplug version stamp at 0x1F7 into
     // pagerVersionText ("000000" unless all six are digits).
-    // 0 send failed, 1 read, 2 NAK, 3 no reply, 4 checksum wrong, 5 neither
-    // ACK nor NAK.
-    int readVersionStamp();
+    StampResult readVersionStamp();
 
     // Reads count (1-2198) bytes at address into rxBuffer, followed by their
-    // two checksum bytes. 0 send failed, unexpected reply or a count out of
-    // range, 1 read, 2 NAK, 3 no reply, 4 checksum wrong.
-    int readBlock(std::uint16_t address, std::size_t count, ProgressMode mode);
+    // two checksum bytes.
+    ReadResult readBlock(std::uint16_t address, std::size_t count, ProgressMode mode);
 
     // Writes count (1-2193) bytes of txBuffer at address and waits up to 10 s
-    // for the pager to finish. 0 send failed, unexpected reply or a count out
-    // of range, 1 written, 2 NAK, 3 no reply, 4 no completion byte.
-    int writeBlock(std::uint16_t address, std::size_t count, ProgressMode mode);
+    // for the pager to finish.
+    WriteResult writeBlock(std::uint16_t address, std::size_t count, ProgressMode mode);
 
     // Sends one of the pager's text commands ("SQarRST", ...) and checks its
-    // one-byte answer. 0 no or a wrong answer (also: an unknown command),
-    // 1 the expected answer, 2 NAK inside an identification string.
-    int sendCommand(std::string_view command);
+    // one-byte answer; a pager that answers with its identification string
+    // has it shown.
+    CommandResult sendCommand(std::string_view command);
 
     // Purge, close, open at 1200 8N1, purge: how every transaction starts.
     void reopenPort();
@@ -111,11 +138,16 @@ class IOProcess : public TSerial {
     std::string programDirectory;
 
   private:
-    // Sends the bytes with the pause after each one; afterByte(i) runs once
-    // byte i has gone. False when a byte could not be sent.
+    // Sends the bytes with the pause after each one, counted from the moment
+    // the byte was handed to the port; afterByte(i) runs once byte i has gone.
+    // False when a byte could not be sent.
     bool sendFrame(std::span<const std::uint8_t> bytes, std::uint32_t pauseMs,
                    const std::function<void(std::size_t)>& afterByte = {});
     void showProgress(ProgressMode mode, std::size_t position, bool writing);
+    // The answer to a block write: ACK, then the completion byte.
+    WriteResult awaitWriteCompletion();
+    // The rest of an identification string whose first byte has come.
+    CommandResult readIdentificationString(std::uint8_t first);
 
     Clock& clock_;
     DataProcess& data_;

@@ -31,14 +31,6 @@ struct KindRow {
 };
 constexpr KindRow kPatchKinds[] = {{10206, 7}, {10205, 3}, {10204, 5}, {firmware::kPatched, 1}};
 
-// The patch level byte and the 16-bit checksum close every patch block.
-constexpr std::size_t kPatchTrailer = 3;
-// Blocks A and B together; the gauge counts them before the patch block.
-constexpr std::size_t kBlocksAB = 511;
-
-constexpr std::uint32_t kFastTicksPerSecond = 128;
-constexpr std::uint32_t kSlowTicksPerSecond = 4092;
-
 constexpr const char* kOutOfRangeTimerField = "edtOutofRangeTimer";
 constexpr int kMaxTimerSeconds = 120;
 
@@ -78,17 +70,21 @@ PatchWritePlan preparePatchWrite(DataProcess& dp) {
     const std::size_t start = img.be16(fm::kFatStart);
     const std::size_t length = img.be16(fm::kFatLength);
     PatchWritePlan plan;
-    plan.progressTotal = length + kBlocksAB;
+    // The gauge counts blocks A and B before the patch block.
+    plan.progressTotal = length + fm::kBlocksAB.size;
 
     // The block must hold its level and checksum, fit the chunk table and
     // lie inside the image.
-    if (img[fm::kFatChecksum] != fatChecksum(img) || length < kPatchTrailer ||
+    if (img[fm::kFatChecksum] != fatChecksum(img) || length < fm::kPatchTrailer ||
         length > kMaxPatchLength || start + length > CodeplugImage::kSize) {
+        plan.fault = PatchPlanFault::Fat;
         plan.error = kFatDataError;
         return plan;
     }
-    const std::size_t body = length - 2;
-    if (img.be16(start + body) != imageChecksum16(img, start, body)) {
+    const fm::Area block{start, length};
+    if (img.be16(fm::checksumOf(block)) !=
+        imageChecksum16(img, block.address, fm::checksummedBytes(block))) {
+        plan.fault = PatchPlanFault::Checksum;
         plan.error = kPatchDataError;
         return plan;
     }
@@ -103,38 +99,8 @@ PatchWritePlan preparePatchWrite(DataProcess& dp) {
             {static_cast<std::uint8_t>(chunkStart >> 8), static_cast<std::uint8_t>(chunkStart),
              static_cast<std::uint8_t>(last >> 8), static_cast<std::uint8_t>(last)}});
     }
-    dp.lastSeenPatchLevel = img[start + length - kPatchTrailer];
+    dp.lastSeenPatchLevel = img[fm::patchLevelOf(block)];
     return plan;
-}
-
-void convertLedTicks(DataProcess& dp) {
-    const bool toFast = dp.firmwareVersion >= firmware::kFastLedTicks;
-    // The longest time, in tenths, that a word of the target scale holds.
-    const int longest =
-        static_cast<int>(0xFFFFu * 10 / (toFast ? kFastTicksPerSecond : kSlowTicksPerSecond));
-    for (int which : {kStandbyLedOn, kStandbyLedOff}) {
-        const std::size_t offset = standbyLedField(which).offset;
-        const int tenths = ledTicksToTenths(dp.working.be16(offset), !toFast);
-        dp.working.setBe16(offset, ledTenthsToTicks(std::min(tenths, longest), toFast));
-    }
-}
-
-void checkLedTimes(DataProcess& dp) {
-    for (int which : {kStandbyLedOn, kStandbyLedOff}) {
-        const StandbyLedField& led = standbyLedField(which);
-        const int tenths = ledTicksToTenths(dp.working.be16(led.offset), dp.ledTickScale);
-        if (tenths < led.min || tenths > led.max)
-            dp.working.setBe16(led.offset,
-                               dp.ledTickScale ? led.defaultWordFast : led.defaultWordSlow);
-    }
-}
-
-void adaptLedTickScale(DataProcess& dp) {
-    const bool fast = dp.firmwareVersion >= firmware::kFastLedTicks;
-    if (dp.ledTickScale != fast)
-        convertLedTicks(dp);
-    dp.ledTickScale = fast;
-    dp.working.setBits(fm::kOptionFlags, fm::kOptionLedTickScale, fast);
 }
 
 void normaliseOutOfRangeTimer(DataProcess& dp) {

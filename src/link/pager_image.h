@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "codeplug/firmware.h"
+#include "codeplug/led_ticks.h"
+
 namespace halvernp {
 
 class CodeplugImage;
 class DataProcess;
-
-// Firmware versions at which the pager's behaviour changes.
-namespace firmware {
-inline constexpr std::uint32_t kPatched = 10101;       // takes a patch block; patch levels limited
-inline constexpr std::uint32_t kFastLedTicks = 10201;  // counts the Standby LED at 128 ticks/s
-inline constexpr std::uint32_t kLedFlashStayOn = 10203;   // knows "LED Flash stay on"
-inline constexpr std::uint32_t kTimerIn5s = 10204;        // Out of Range Timer in 5-second units
-inline constexpr std::uint32_t kWidePatchLevels = 10205;  // accepts patch levels up to 7
-}  // namespace firmware
 
 inline constexpr const char* kFatDataError =
     "FAT data Error,Please Read Pager or Load Codeplug again";
@@ -67,14 +61,22 @@ struct PatchChunk {
     friend bool operator==(const PatchChunk&, const PatchChunk&) = default;
 };
 
+// Why the working image's patch block cannot be written.
+enum class PatchPlanFault {
+    None,
+    Fat,       // FAT checksum wrong, or a block that does not fit the image or the chunks
+    Checksum,  // the patch block's own checksum is wrong
+};
+
 struct PatchWritePlan {
     std::vector<PatchChunk> chunks;  // empty when refused
     std::size_t progressTotal = 0;   // the patch length + 511, the gauge's full scale
+    PatchPlanFault fault = PatchPlanFault::None;
     // The refusal's message (not yet shown); nullptr when the block may be
     // written.
     const char* error = nullptr;
 
-    bool ok() const { return error == nullptr; }
+    bool ok() const { return fault == PatchPlanFault::None; }
 };
 
 // Checks the FAT and the patch block of the working image and splits the
@@ -83,23 +85,6 @@ struct PatchWritePlan {
 // and checksum is refused as bad FAT data. On success lastSeenPatchLevel
 // becomes the block's patch level. Shows no message.
 PatchWritePlan preparePatchWrite(DataProcess& dp);
-
-// --- Standby Power LED tick scale -------------------------------------------
-
-// Converts both Standby Power LED words from 4092 to 128 ticks per second
-// when dp.firmwareVersion is 10201 or later, from 128 to 4092 otherwise,
-// through the value in tenths of a second. A value too long for the slow
-// scale's 16 bits becomes the longest it holds.
-void convertLedTicks(DataProcess& dp);
-
-// Replaces a Standby Power LED word whose value lies outside its range (ON
-// 1-30, OFF 1-100 tenths) on the current tick scale by its default.
-void checkLedTimes(DataProcess& dp);
-
-// Brings the LED words to the scale the firmware counts in: converts them
-// when the LED tick scale flag says the other scale, then sets the flag and
-// bit 0 of 0x1E7 to the firmware's scale.
-void adaptLedTickScale(DataProcess& dp);
 
 // --- Out of Range Timer -----------------------------------------------------
 

@@ -52,10 +52,7 @@ class CallEvent : public QEvent {
     CallEvent(const CallEvent&) = delete;
     CallEvent& operator=(const CallEvent&) = delete;
 
-    void run() {
-        takeOver(this);
-        call_();
-    }
+    void run() { call_(); }
 
   private:
     std::function<void()> call_;
@@ -88,6 +85,9 @@ void CallQueue::runAndWait(const std::function<void()>& call) {
 }
 
 bool CallQueue::event(QEvent* event) {
+    // Even its type was written by the posting thread; taking over an event
+    // nobody handed over is harmless.
+    takeOver(event);
     if (event->type() != kCallEvent)
         return QObject::event(event);
     static_cast<CallEvent*>(event)->run();
