@@ -153,7 +153,7 @@ TEST_F(CommandTest, TheF1HelpButtonHelpsTheFieldItWasClickedFromUntilItHeldTheFo
     focusField("edtFrequency");
     widget("btnF1Help")->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(statusLine().isEmpty());
-    QTest::qWait(450);
+    QTest::qWait(700);
     const auto held = helpShownBy([&] { pressKey(Qt::Key_Space); });
     EXPECT_FALSE(held);
 }
