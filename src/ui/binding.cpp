@@ -186,7 +186,7 @@ QWidget* ControlBinding::widget(const std::string& name) const {
 void ControlBinding::connectInput(const std::string& name, QWidget* widget) {
     ControlModel& model = dp_.controls;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        const ControlSpec* spec = findSpec(name);
+        const ControlSpec* spec = controlSpec(name);
         edit->setValidator(
             new FieldValidator(handlers_, name, spec && spec->upperCase, syncing_, edit));
         connect(edit, &QLineEdit::textEdited, this,

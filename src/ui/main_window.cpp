@@ -196,7 +196,7 @@ const char* const kPageNames[] = {"TSFLEXAddressOption", "TSStandardOption"};
 QString captionOf(const char* caption, const char* name) {
     if (caption)
         return QString::fromUtf8(caption);
-    const ControlSpec* spec = findSpec(name);
+    const ControlSpec* spec = controlSpec(name);
     return spec ? toQString(spec->caption) : QString();
 }
 

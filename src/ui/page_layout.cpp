@@ -56,8 +56,8 @@ const std::vector<std::string> kAlertRowParts = {"chk:VIB",       "chk:BEEP",   
                                                  "chk:LED",       "edt:Time",     "edt:Cadence",
                                                  "edt:Repeatcnt", "lbl:Alerttime"};
 
-// The status row below the pages: the status line across, then the gauge
-// and the codeplug version.
+// The status row below the pages and the status line: the gauge and the
+// codeplug version.
 const std::vector<Placement> kStatusRowPlaces = {
     {"CGauge1", kStatusRow, 0, 0},
     {"lblCodeplugVersion", kStatusRow, 0, 1},

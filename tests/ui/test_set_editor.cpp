@@ -52,8 +52,7 @@ class SetEditorTest : public WindowTest {
         click(("btnSet" + std::to_string(code)).c_str());
         EXPECT_TRUE(ran);
         EXPECT_FALSE(editor()->isVisible());
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        reactivate();
     }
 
     // The editor holds the keyboard, as it does on a desktop (the offscreen
@@ -61,9 +60,10 @@ class SetEditorTest : public WindowTest {
     // the help window).
     void activateEditor() {
         TFormEditor* e = editor();
-        if (QApplication::activeWindow() != e)
+        EXPECT_TRUE(QTest::qWaitFor([e] {
             e->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([e] { return QApplication::activeWindow() == e; }));
+            return QApplication::activeWindow() == e;
+        }));
     }
     void editorKey(Qt::Key key) {
         activateEditor();
