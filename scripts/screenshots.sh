@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the window and writes a picture of each option page to
-# docs/screenshots/ (address-page.png, standard-page.png), on a virtual X
-# display so that it runs without a desktop.
+# Builds the window and writes a picture of each option page and of the Set
+# editor to docs/screenshots/ (address-page.png, standard-page.png,
+# set-editor.png), on a virtual X display so that it runs without a desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
