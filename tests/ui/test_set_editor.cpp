@@ -110,7 +110,24 @@ TEST_F(SetEditorTest, OpensModallyFromItsSetButtonForItsCode) {
         EXPECT_TRUE(widget("gpbLEDFlash")->isVisible());
         EXPECT_FALSE(widget("gpbExtendID")->isVisible());
         EXPECT_FALSE(widget("gpbSetVoiceSegment")->isVisible());
-        EXPECT_EQ(widget<QLineEdit>("edtSetLED1Cadence")->maxLength(), 16);
+        // Every row of the editor's table is a widget of the editor.
+        for (const ControlSpec& spec : controlTable()) {
+            if (spec.page != kSetEditorPage)
+                continue;
+            auto* w = e.findChild<QWidget*>(QString::fromStdString(spec.name));
+            ASSERT_NE(w, nullptr) << spec.name;
+            const QString caption = QString::fromStdString(spec.caption);
+            if (auto* box = qobject_cast<QGroupBox*>(w)) {
+                EXPECT_EQ(box->title(), caption) << spec.name;
+            } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+                EXPECT_EQ(list->count(), static_cast<int>(spec.items.size())) << spec.name;
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                EXPECT_EQ(edit->maxLength(), spec.maxLength) << spec.name;
+            } else if (auto* label = qobject_cast<QLabel*>(w); label && !spec.caption.empty()) {
+                EXPECT_EQ(label->text(), caption) << spec.name;
+            }
+        }
+        EXPECT_TRUE(widget("MemoEditor")->isHidden());
         // There is no cancel: Esc leaves it open.
         editorKey(Qt::Key_Escape);
         EXPECT_TRUE(e.isVisible());
