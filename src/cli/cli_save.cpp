@@ -9,7 +9,8 @@ int runSave(const QStringList& args) {
     static const QString kUsage =
         "Usage: halvernp-cli save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]\n"
         "Saves the start-up codeplug, or IN loaded as Load Codeplug loads it, to OUT,\n"
-        "after setting each NAME (a control of the option pages) to VALUE in turn.";
+        "after setting each NAME (a control of the option pages, or setB.NAME of the Set\n"
+        "editor of code B, A to F) to VALUE in turn.";
     QCommandLineParser parser;
     parser.addOption({"from", "Codeplug file to start from.", "IN.dat"});
     parser.addOption({{"o", "output"}, "File to write.", "OUT.dat"});

@@ -202,7 +202,8 @@ int runShow(const QStringList& args) {
         "Shows both option pages of the start-up codeplug, or of IN loaded as Load Codeplug\n"
         "loads it.";
     QCommandLineParser parser;
-    parser.addOption({"json", "Print one JSON object: control name to value."});
+    parser.addOption(
+        {"json", "Print one JSON object: control name to value, the six sets as setA.NAME ..."});
     parser.addPositionalArgument("IN.dat", "Codeplug file to show.");
     if (!parser.parse(QStringList{"halvernp-cli show"} + args))
         return usageError(parser.errorText(), kUsage);

@@ -67,6 +67,20 @@ const SetField* setFieldById(int id) {
     return nullptr;
 }
 
+// Status texts of the rows' boxes and of the buttons; some end in the code
+// letter.
+struct FixedStatus {
+    const char* control;
+    bool wholeRow;  // every row's control of that name
+    const char* text;
+    bool endsInLetter;
+};
+constexpr FixedStatus kFixedStatus[] = {
+    {ctl::chkExtendID, true, "Enable the Extend ID function on the pager", false},
+    {ctl::btnExit, false, "Exit the Set ", true},
+    {ctl::btnHelp, false, "", false},
+};
+
 // Names of the stored function codes that the list does not offer.
 struct UnlistedFunction {
     int code;
@@ -83,6 +97,13 @@ int rowOf(std::string_view control, std::string_view prefix) {
         if (control.back() == kHexDigits[row])
             return row;
     return -1;
+}
+
+const FixedStatus* fixedStatus(std::string_view control) {
+    for (const FixedStatus& fixed : kFixedStatus)
+        if (fixed.wholeRow ? rowOf(control, fixed.control) >= 0 : control == fixed.control)
+            return &fixed;
+    return nullptr;
 }
 
 std::string rowControl(const char* prefix, int row) {
@@ -281,30 +302,33 @@ ExitOutcome SetEditing::close() {
 }
 
 void SetEditing::enter(std::string_view control) {
-    ControlModel& c = dp_.controls;
     const std::string letter(1, codeLetter(dp_.currentSet));
     if (const SetField* f = setField(control)) {
         focusId_ = f->id;
         setStatus(f->prompt + letter + f->range);
-    } else if (rowOf(control, ctl::chkExtendID) >= 0) {
-        setStatus("Enable the Extend ID function on the pager");
-    } else if (const int row = rowOf(control, ctl::cboExtendIDfunction); row >= 0) {
-        // A list that shows no function names the stored one, if it has a name.
-        std::string name = shownItem(c, control);
-        if (name.empty())
-            name = extendIdFunctionName(
-                dp_.working.byte(recordByte(fm::record::kExtendedIds + row)) & kExtendIdFunction);
-        setStatus(settingText("Set the pager Extend ID" + std::string(1, extendIdDigit(row)) +
-                                  " function for Set " + letter,
-                              name));
-    } else if (control == ctl::cboSetVoiceSegment) {
-        setStatus(
-            settingText("Set the pager Voice Segment for Set " + letter, shownItem(c, control)));
-    } else if (control == ctl::btnExit) {
-        setStatus("Exit the Set " + letter);
-    } else if (control == ctl::btnHelp) {
-        setStatus({});
+    } else if (const FixedStatus* fixed = fixedStatus(control)) {
+        setStatus(fixed->text + (fixed->endsInLetter ? letter : std::string()));
+    } else if (auto text = listStatus(control)) {
+        setStatus(*text);
     }
+}
+
+std::optional<std::string> SetEditing::listStatus(std::string_view list) const {
+    const std::string letter(1, codeLetter(dp_.currentSet));
+    if (list == ctl::cboSetVoiceSegment)
+        return settingText("Set the pager Voice Segment for Set " + letter,
+                           shownItem(dp_.controls, list));
+    const int row = rowOf(list, ctl::cboExtendIDfunction);
+    if (row < 0)
+        return std::nullopt;
+    // A list that shows no function names the stored one, if it has a name.
+    std::string name = shownItem(dp_.controls, list);
+    if (name.empty())
+        name = extendIdFunctionName(dp_.working.byte(recordByte(fm::record::kExtendedIds + row)) &
+                                    kExtendIdFunction);
+    return settingText("Set the pager Extend ID" + std::string(1, extendIdDigit(row)) +
+                           " function for Set " + letter,
+                       name);
 }
 
 bool SetEditing::acceptsKey(std::string_view control, char ch) {

@@ -53,8 +53,9 @@ bool isSetEditorOption(std::string_view control);
 // the command line drives the same handlers.
 //
 // Creating it installs the click handlers of the editor's boxes and lists in
-// the control model (the previous ones come back when it goes), so that a
-// change of one by the user or by the fill runs them.
+// the control model (the previous ones come back when it goes, so instances
+// over one model nest), so that a change of one by the user or by the fill
+// runs them.
 class SetEditing {
   public:
     explicit SetEditing(DataProcess& dp);
@@ -105,6 +106,8 @@ class SetEditing {
     void pickedFunction(int row);
     void pickedVoiceSegment();
     void setStatus(std::string text);
+    // The status text of a list: the function or segment it shows.
+    std::optional<std::string> listStatus(std::string_view list) const;
     std::size_t recordByte(std::size_t offset) const;
 
     DataProcess& dp_;
