@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "codeplug/battery.h"
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/synth.h"
@@ -101,7 +102,7 @@ std::optional<std::string> formatCodeplugFile(DataProcess& dp) {
     CodeplugImage& img = dp.working;
 
     restoreFixedRanges(img, dp.defaults.image);
-    const int pllIndex = dp.controls.index("rgpPLLICOption");
+    const int pllIndex = dp.controls.index(ctl::rgpPLLICOption);
     if (pllIndex >= 0 && pllIndex <= 3)
         applyRateTable(img, rateTableFor(pllIndex), dp.bandGroup);
     refreshBatteryFields(dp);

@@ -7,6 +7,7 @@
 
 #include "codeplug/address_rules.h"
 #include "codeplug/battery.h"
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/defaults.h"
 #include "codeplug/fieldmap.h"
@@ -602,7 +603,7 @@ TransactionResult finishProgramming(IOProcess& io, ProgramRun&) {
     informationBox(dp, kCodeplugProgrammed);
     dp.patchLevel = dp.lastSeenPatchLevel;
     dp.outOfRangeTimerEdited = false;
-    if (dp.controls.checked("chkAutoIncrementorDecrement"))
+    if (dp.controls.checked(ctl::chkAutoIncrementorDecrement))
         stepCodesAfterProgramming(dp);
     dp.status.setProgress(0);
     return succeeded();
