@@ -234,6 +234,19 @@ void ControlBinding::focusOut(const Watched& w) {
     afterEvent();
 }
 
+void ControlBinding::tabToSelectedItem(const Watched& w, QObject* target, Qt::FocusReason reason) {
+    // Tabbing into a radio group lands on its selected item.
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    auto* group = qobject_cast<RadioGroupBox*>(widget(w.name));
+    if (!group || group->index() < 0)
+        return;
+    QRadioButton* selected = group->item(group->index());
+    if (selected == target || !selected->isEnabled())
+        return;
+    QTimer::singleShot(0, selected, [selected, reason] { selected->setFocus(reason); });
+}
+
 bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) {
     if (w.role != Role::Field || !qobject_cast<QLineEdit*>(target))
         return false;
@@ -269,6 +282,7 @@ bool ControlBinding::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusIn:
             if (!suspended_ && seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
                 focusIn(w);
+            tabToSelectedItem(w, watched, static_cast<QFocusEvent*>(event)->reason());
             break;
         case QEvent::FocusOut:
             if (!suspended_ && seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))

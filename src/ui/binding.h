@@ -86,6 +86,7 @@ class ControlBinding : public QObject {
     void connectInput(const std::string& name, QWidget* widget);
     void focusIn(const Watched& w);
     void focusOut(const Watched& w);
+    void tabToSelectedItem(const Watched& w, QObject* target, Qt::FocusReason reason);
     bool keyPress(const Watched& w, QObject* target, QEvent* event);
     bool isWindowShortcut(QEvent* event) const;
     void giveFocus();
