@@ -69,6 +69,7 @@ TEST(CodeplugFile, RoundTripIsExactAndStable) {
     EXPECT_EQ(f.dp.working, saved);
     EXPECT_TRUE(f.dp.status.saveAndProgramAvailable());
     EXPECT_EQ(f.dp.controls.text("lblCodeplug_Version"), "R010210");
+    EXPECT_TRUE(f.io.windowEnabled.empty()) << "a load leaves the window's state alone";
     const auto second = formatCodeplugFile(f.dp);
     ASSERT_TRUE(second);
     EXPECT_EQ(*second, first);

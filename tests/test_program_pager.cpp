@@ -21,6 +21,7 @@ using sim::PagerSetup;
 using test::faultAt;
 using test::LinkFixture;
 using test::pagerEeprom;
+using Reason = TransactionReason;
 
 // The EEPROM areas that Program Pager writes: blocks A and B, the signature
 // with the FAT and the pager ID, and the patch area.
@@ -41,7 +42,9 @@ TEST(ProgramPager, ReadThenProgramThenReadBackChangesExactlyWhatIsWritten) {
     // An edit between read and program.
     f.dp.working[fm::codeRecord(1) + fm::record::kRepeat] = 9;
     const CodeplugImage before = f.pager->eeprom();
-    programPager(*f.link);
+    const TransactionResult result = programPager(*f.link);
+    EXPECT_EQ(result.outcome, Outcome::Succeeded);
+    EXPECT_EQ(result.reason, Reason::None);
     ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
     EXPECT_EQ(f.io.messages[0].caption, "Information");
     EXPECT_EQ(f.io.messages[0].icon, Icon::None);
@@ -117,8 +120,17 @@ TEST(ProgramPager, AnInitialisedPagerKeepsItsOwnSerialNumberEvenInLowerCase) {
     EXPECT_EQ(f.dp.working.text(fm::kSerialNumber, 10), "qkapaba123");
 }
 
+// Another pager on the cable, set up by edit.
+void connectPager(LinkFixture& f, const std::function<void(PagerSetup&)>& edit) {
+    PagerSetup setup;
+    edit(setup);
+    f.connect(setup);
+}
+
 struct ProgramFailure {
     const char* name;
+    Outcome outcome;
+    Reason reason;
     std::function<void(LinkFixture&)> arrange;
     std::vector<std::string> messages;
     bool wrote = false;  // the transaction got as far as writing
@@ -128,121 +140,171 @@ TEST(ProgramPager, EveryRefusalHasItsMessage) {
     const std::string range = "Pager's frequency range is ";
     const std::vector<ProgramFailure> table = {
         {"image serial number in lower case",
+         Outcome::Refused,
+         Reason::SerialNumber,
          [](LinkFixture& f) { f.dp.working.setText(fm::kSerialNumber, "QKAPaBA123"); },
          {linkmsg::kSerialNumberError}},
         {"NAK to the identification",
+         Outcome::Refused,
+         Reason::FirmwareNotSupported,
          [](LinkFixture& f) { f.pager->addFault(faultAt(Fault::Nak, Command::Identify)); },
          {linkmsg::kFirmwareNotSupported}},
         {"stamp read fails",
+         Outcome::Failed,
+         Reason::VersionStampFailed,
          [](LinkFixture& f) {
              f.pager->addFault(faultAt(Fault::BadChecksum, Command::Read, 0x01F7));
          },
          {linkmsg::kProgrammingFail}},
         {"later stamp",
-         [](LinkFixture& f) {
-             f.connect([] {
-                 PagerSetup s;
-                 s.versionStamp = "010300";
-                 return s;
-             }());
-         },
+         Outcome::Refused,
+         Reason::LaterVersion,
+         [](LinkFixture& f) { connectPager(f, [](PagerSetup& s) { s.versionStamp = "010300"; }); },
          {linkmsg::kLaterVersionProgram}},
         {"FLEX pager",
+         Outcome::Refused,
+         Reason::FlexPager,
          [](LinkFixture& f) {
-             f.connect([] {
-                 PagerSetup s;
+             connectPager(f, [](PagerSetup& s) {
                  s.pagerId = std::array<std::uint8_t, 2>{0xF0, 0x0F};
-                 return s;
-             }());
+             });
          },
          {linkmsg::kFlexPager}},
         {"pager of another band group",
+         Outcome::Refused,
+         Reason::BandMismatch,
          [](LinkFixture& f) {
-             f.connect([] {
-                 PagerSetup s;
-                 s.bandByte = 0x0A;  // VHF A
-                 return s;
-             }());
+             connectPager(f, [](PagerSetup& s) { s.bandByte = 0x0A; });  // VHF A
          },
          {std::string(kFrequencyNoMatch) + "143.0000~152.9875."}},
         {"pager of another sub-band",
+         Outcome::Refused,
+         Reason::BandMismatch,
          [&](LinkFixture& f) {
              f.dp.bandGroupOfRecord = 1;
              f.dp.subBandOfRecord = 2;
-             f.connect([] {
-                 PagerSetup s;
-                 s.bandByte = 0x0A;
-                 return s;
-             }());
+             connectPager(f, [](PagerSetup& s) { s.bandByte = 0x0A; });
          },
          {std::string(kFrequencyBandNoMatch) + "143.0000~152.9875."}},
         {"pager band group 0 sub-band 1 against another group",
+         Outcome::Refused,
+         Reason::PagerBandUnknown,
          [](LinkFixture& f) {
              f.dp.bandGroupOfRecord = 1;
              f.dp.subBandOfRecord = 1;
-             f.connect([] {
-                 PagerSetup s;
-                 s.bandByte = 0x08;
-                 return s;
-             }());
+             connectPager(f, [](PagerSetup& s) { s.bandByte = 0x08; });
          },
          {}},
         {"pager patch level too high",
-         [](LinkFixture& f) {
-             f.connect([] {
-                 PagerSetup s;
-                 s.patchLevel = 5;
-                 return s;
-             }());
-         },
+         Outcome::Refused,
+         Reason::LaterPatch,
+         [](LinkFixture& f) { connectPager(f, [](PagerSetup& s) { s.patchLevel = 5; }); },
          {linkmsg::kLaterPatchProgram}},
         {"firmware without patch support",
-         [](LinkFixture& f) {
-             f.connect([] {
-                 PagerSetup s;
-                 s.firmwareVersion = 10100;
-                 return s;
-             }());
-         },
+         Outcome::Refused,
+         Reason::NoPatchSupport,
+         [](LinkFixture& f) { connectPager(f, [](PagerSetup& s) { s.firmwareVersion = 10100; }); },
          {}},
         {"serial number read fails",
+         Outcome::Failed,
+         Reason::ReadFailed,
          [](LinkFixture& f) {
              f.pager->addFault(faultAt(Fault::NoReply, Command::Read, fm::kSerialNumber));
          },
          {linkmsg::kProgramingFail}},
         {"block A write refused",
+         Outcome::Failed,
+         Reason::WriteFailed,
          [](LinkFixture& f) { f.pager->addFault(faultAt(Fault::Nak, Command::Write, 0x0100)); },
          {linkmsg::kProgramingFail},
          true},
         {"no completion after the patch chunk",
+         Outcome::Failed,
+         Reason::WriteFailed,
          [](LinkFixture& f) {
              f.pager->addFault(faultAt(Fault::NoCompletion, Command::Write, 0x0600));
          },
          {linkmsg::kProgramingFail},
          true},
         {"reset never acknowledged",
+         Outcome::Failed,
+         Reason::ResetFailed,
          [](LinkFixture& f) {
              f.pager->addFault(faultAt(Fault::NoReply, Command::Reset, std::nullopt, -1));
          },
          {linkmsg::kProgrammingFail},
          true},
         {"reset refused",
+         Outcome::Failed,
+         Reason::ResetFailed,
          [](LinkFixture& f) {
              f.pager->addFault(faultAt(Fault::Nak, Command::Reset, std::nullopt, -1));
          },
          {linkmsg::kProgrammingFail},
          true},
+        {"no answer, then Cancel",
+         Outcome::Cancelled,
+         Reason::NoAnswer,
+         [](LinkFixture& f) { f.pager->addFault(faultAt(Fault::NoReply, Command::Identify)); },
+         {linkmsg::kProtocolError}},
+        {"port busy, then Cancel",
+         Outcome::Cancelled,
+         Reason::PortNotOpened,
+         [](LinkFixture& f) {
+             f.port->failOpens(OpenError::Busy);
+             f.io.script = {Answer::Ok, Answer::Cancel};
+         },
+         {TSerial::portBusyMessage("COM1").text, linkmsg::kProtocolError}},
+        {"LED Flash stay on declined",
+         Outcome::Cancelled,
+         Reason::LedFlashDeclined,
+         [](LinkFixture& f) {
+             connectPager(f, [](PagerSetup& s) { s.firmwareVersion = 10202; });
+             f.dp.working.setBits(fm::kOptionFlags, fm::kOptionLedFlashForever, true);
+             f.io.script = {Answer::No};
+         },
+         {linkmsg::kLedFlashQuestion}},
+        {"pager ID read fails",
+         Outcome::Failed,
+         Reason::ReadFailed,
+         [](LinkFixture& f) { f.pager->addFault(faultAt(Fault::Nak, Command::Read, 0x020C)); },
+         {linkmsg::kProgrammingFail}},
+        {"synthesizer bytes read fails",
+         Outcome::Failed,
+         Reason::ReadFailed,
+         [](LinkFixture& f) {
+             f.pager->addFault(faultAt(Fault::BadChecksum, Command::Read, 0x000A));
+         },
+         {linkmsg::kProgrammingFail}},
+        {"pager ID write refused",
+         Outcome::Failed,
+         Reason::WriteFailed,
+         [](LinkFixture& f) {
+             connectPager(f, [](PagerSetup& s) {
+                 s.pagerId = std::array<std::uint8_t, 2>{0x0F, 0x0F};
+             });
+             f.pager->addFault(faultAt(Fault::Nak, Command::Write, 0x020C));
+         },
+         {linkmsg::kProgramingFail},
+         true},
     };
     for (const ProgramFailure& c : table) {
         SCOPED_TRACE(c.name);
         LinkFixture f;
-        c.arrange(f);
         f.io.script = {Answer::Cancel};
-        programPager(*f.link);
+        c.arrange(f);
+        const TransactionResult result = programPager(*f.link);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(f.io.texts(), c.messages);
-        // Only the "Error" boxes carry an icon; the "Warning" boxes have none.
+        // Of the OK boxes only the "Error" ones (and the port's) carry an
+        // icon; the "Warning" boxes have none. The questions carry the
+        // warning icon.
         for (const Message& m : f.io.messages) {
-            EXPECT_EQ(m.icon, m.caption == "Error" ? Icon::Error : Icon::None) << m.text;
+            const bool error = m.caption == "Error" || m.caption == kPortBusyCaption;
+            const Icon icon =
+                m.buttons != Buttons::Ok ? Icon::Warning : (error ? Icon::Error : Icon::None);
+            EXPECT_EQ(m.icon, icon) << m.text;
         }
         const auto& x = f.pager->exchanges();
         const bool wrote = std::any_of(x.begin(), x.end(),
@@ -341,9 +403,15 @@ TEST(ProgramPager, EveryFaultAtEveryExchangeEndsInBoundedTimeWithOneMessage) {
             rule.exchange = n;
             f.pager->addFault(rule);
             f.io.script = {Answer::Cancel};
-            programPager(*f.link);
+            const TransactionResult result = programPager(*f.link);
             ASSERT_FALSE(f.io.messages.empty());
             EXPECT_TRUE(endings.count(f.io.messages.back().text)) << f.io.messages.back().text;
+            EXPECT_EQ(result.ok(), f.io.messages.back().text == linkmsg::kCodeplugProgrammed);
+            // A spoilt exchange is the link's failure, never a refusal by a
+            // gate; only a NAK to the identification refuses.
+            if (result.outcome == Outcome::Refused) {
+                EXPECT_EQ(result.reason, Reason::FirmwareNotSupported);
+            }
             // One exchange can cost a 5.2 s wait per byte, a write 15 s: far below a minute of line
             // time.
             EXPECT_LT(f.clock.tickMs(), 90'000u);

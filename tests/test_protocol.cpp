@@ -443,6 +443,48 @@ TEST_F(ProtocolSendCommand, AnUnknownCommandIsNotSent) {
     EXPECT_TRUE(pager->hostBytes().empty());
 }
 
+// --- pacing -----------------------------------------------------------------
+
+using ProtocolPacing = LinkTest;
+
+TEST_F(ProtocolPacing, EachPauseRunsFromTheMomentItsByteWasHandedOver) {
+    // A port that takes writeMs to take each byte over: that time lies inside
+    // the pause after the byte instead of being added to it, and the pager
+    // still hears the bytes at least the pause apart.
+    struct SlowPort : BytePort {
+        BytePort& inner;
+        Clock& clock;
+        std::uint32_t writeMs;
+        SlowPort(BytePort& p, Clock& c, std::uint32_t ms) : inner(p), clock(c), writeMs(ms) {}
+        OpenResult open(const std::string& d, const LineSettings& s) override {
+            return inner.open(d, s);
+        }
+        bool close() override { return inner.close(); }
+        bool writeByte(std::uint8_t b) override {
+            clock.waitMs(writeMs);
+            return inner.writeByte(b);
+        }
+        bool readByte(std::uint8_t& b) override { return inner.readByte(b); }
+        bool purge() override { return inner.purge(); }
+        bool isOpen() const override { return inner.isOpen(); }
+    };
+    struct Case {
+        std::uint32_t writeMs;
+        std::uint64_t resetMs;  // "SQarRST" and its answer
+    } const cases[] = {{0, 7 * 50}, {7, 7 * 50}, {60, 7 * 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writeMs);
+        connect({});
+        SlowPort slow(*port, clock, c.writeMs);
+        IOProcess paced("COM1", slow, clock, data);
+        const std::uint64_t start = clock.tickMs();
+        EXPECT_EQ(paced.sendCommand("SQarRST"), CommandResult::Acknowledged);
+        EXPECT_EQ(clock.tickMs() - start, c.resetMs);
+        EXPECT_EQ(clock.pauseLengths(), repeated(50, 7));
+        EXPECT_TRUE(pager->paceViolations().empty());
+    }
+}
+
 // --- the port under the protocol -------------------------------------------
 
 using ProtocolPort = LinkTest;

@@ -19,6 +19,12 @@ using sim::PagerSetup;
 using test::faultAt;
 using test::LinkFixture;
 using test::pagerEeprom;
+using Reason = TransactionReason;
+
+void expectResult(const TransactionResult& actual, Outcome outcome, Reason reason) {
+    EXPECT_EQ(actual.outcome, outcome);
+    EXPECT_EQ(actual.reason, reason);
+}
 
 TEST(ReadPager, ReadsVerifiesAndShowsTheCodeplug) {
     PagerSetup setup;
@@ -29,7 +35,7 @@ TEST(ReadPager, ReadsVerifiesAndShowsTheCodeplug) {
     LinkFixture f(setup);
     f.dp.working[0x1FF] = 0xA5;
     f.dp.working[0x300] = 0x5A;
-    readPager(*f.link);
+    expectResult(readPager(*f.link), Outcome::Succeeded, Reason::None);
 
     ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
     EXPECT_EQ(f.io.messages[0].caption, "Information");
@@ -74,6 +80,8 @@ TEST(ReadPager, ConvertsSlowLedTicksForNewFirmware) {
 
 struct ReadFailure {
     const char* name;
+    Outcome outcome;
+    Reason reason;
     std::function<void(PagerSetup&)> setup;
     std::string message;
     std::string caption;  // empty: a plain message
@@ -85,35 +93,37 @@ TEST(ReadPager, EveryRefusalHasItsMessageAndLeavesTheImageAlone) {
     const std::string eepromError =
         "EEPROM Data Error,please\ncontact service center for further information.";
     const std::vector<ReadFailure> table = {
-        {"later stamp", [](PagerSetup& s) { s.versionStamp = "010211"; },
-         linkmsg::kLaterVersionRead, "Warning"},
-        {"FLEX pager",
+        {"later stamp", Outcome::Refused, Reason::LaterVersion,
+         [](PagerSetup& s) { s.versionStamp = "010211"; }, linkmsg::kLaterVersionRead, "Warning"},
+        {"FLEX pager", Outcome::Refused, Reason::FlexPager,
          [](PagerSetup& s) {
              s.pagerId = std::array<std::uint8_t, 2>{0xF0, 0x0F};
          },
          linkmsg::kFlexPager, ""},
-        {"pager ID without complement",
+        {"pager ID without complement", Outcome::Refused, Reason::PagerIdError,
          [](PagerSetup& s) {
              s.pagerId = std::array<std::uint8_t, 2>{0x0F, 0x0F};
          },
          linkmsg::kPagerIdError, ""},
-        {"fresh pager",
+        {"fresh pager", Outcome::Refused, Reason::NotInitialised,
          [](PagerSetup& s) {
              s.initialised = false;
              s.pagerId = std::array<std::uint8_t, 2>{0x0F, 0xF0};
          },
          linkmsg::kNotInitialised, ""},
-        {"sub-band of another group", [](PagerSetup& s) { s.bandByte = 0x08; }, eepromError, ""},
-        {"band group 3", [](PagerSetup& s) { s.bandByte = 0x06; }, eepromError, ""},
-        {"no signature",
+        {"sub-band of another group", Outcome::Refused, Reason::BadBandByte,
+         [](PagerSetup& s) { s.bandByte = 0x08; }, eepromError, ""},
+        {"band group 3", Outcome::Refused, Reason::BadBandByte,
+         [](PagerSetup& s) { s.bandByte = 0x06; }, eepromError, ""},
+        {"no signature", Outcome::Refused, Reason::EepromEmpty,
          [](PagerSetup& s) { s.eeprom = pagerEeprom([](CodeplugImage& e) { e[0x203] = 'X'; }); },
          linkmsg::kEepromEmpty, ""},
-        {"FAT checksum",
+        {"FAT checksum", Outcome::Refused, Reason::FatError,
          [](PagerSetup& s) {
              s.eeprom = pagerEeprom([](CodeplugImage& e) { e[fm::kFatChecksum] ^= 1; });
          },
          linkmsg::kFatError, ""},
-        {"FAT beyond the EEPROM",
+        {"FAT beyond the EEPROM", Outcome::Refused, Reason::FatError,
          [](PagerSetup& s) {
              s.eeprom = pagerEeprom([](CodeplugImage& e) {
                  e.setBe16(fm::kFatLength, 0x0900);
@@ -121,42 +131,47 @@ TEST(ReadPager, EveryRefusalHasItsMessageAndLeavesTheImageAlone) {
              });
          },
          linkmsg::kFatError, ""},
-        {"patch level 4 on firmware 10204", [](PagerSetup& s) { s.patchLevel = 4; },
-         linkmsg::kLaterPatchRead, "Warning"},
-        {"patch level 8 on firmware 10205",
+        {"patch level 4 on firmware 10204", Outcome::Refused, Reason::LaterPatch,
+         [](PagerSetup& s) { s.patchLevel = 4; }, linkmsg::kLaterPatchRead, "Warning"},
+        {"patch level 8 on firmware 10205", Outcome::Refused, Reason::LaterPatch,
          [](PagerSetup& s) {
              s.firmwareVersion = 10205;
              s.patchLevel = 8;
          },
          linkmsg::kLaterPatchRead, "Warning"},
-        {"block A checksum",
+        {"block A checksum", Outcome::Refused, Reason::BlockChecksum,
          [](PagerSetup& s) {
              s.eeprom = pagerEeprom([](CodeplugImage&) {});
              (*s.eeprom)[0x0FF] ^= 1;
          },
          linkmsg::kBlockChecksum, "", true},
-        {"block B checksum",
+        {"block B checksum", Outcome::Refused, Reason::BlockChecksum,
          [](PagerSetup& s) {
              s.eeprom = pagerEeprom([](CodeplugImage&) {});
              (*s.eeprom)[0x150] ^= 1;
          },
          linkmsg::kBlockChecksum, "", true},
-        {"lower-case serial number", [](PagerSetup& s) { s.serialNumber = "QKAPaBA123"; },
-         linkmsg::kSerialNumberError, "", true},
-        {"patch block checksum",
+        {"lower-case serial number", Outcome::Refused, Reason::SerialNumber,
+         [](PagerSetup& s) { s.serialNumber = "QKAPaBA123"; }, linkmsg::kSerialNumberError, "",
+         true},
+        {"patch block checksum", Outcome::Refused, Reason::BlockChecksum,
          [](PagerSetup& s) {
              s.eeprom = pagerEeprom([](CodeplugImage&) {});
              (*s.eeprom)[0x601] ^= 1;
          },
          linkmsg::kBlockChecksum, "", true},
-        {"NAK to the stamp read", [](PagerSetup&) {}, linkmsg::kReadingFail, "Error", false,
-         faultAt(Fault::Nak, Command::Read, 0x01F7)},
-        {"no reply to block A", [](PagerSetup&) {}, linkmsg::kReadingFail, "Error", true,
-         faultAt(Fault::NoReply, Command::Read, 0x0000)},
-        {"short reply for block B", [](PagerSetup&) {}, linkmsg::kReadingFail, "Error", true,
-         faultAt(Fault::ShortReply, Command::Read, 0x0100)},
-        {"bad checksum on the patch block", [](PagerSetup&) {}, linkmsg::kReadingFail, "Error",
-         true, faultAt(Fault::BadChecksum, Command::Read, 0x0600)},
+        {"NAK to the stamp read", Outcome::Failed, Reason::VersionStampFailed, [](PagerSetup&) {},
+         linkmsg::kReadingFail, "Error", false, faultAt(Fault::Nak, Command::Read, 0x01F7)},
+        {"no reply to block A", Outcome::Failed, Reason::ReadFailed, [](PagerSetup&) {},
+         linkmsg::kReadingFail, "Error", true, faultAt(Fault::NoReply, Command::Read, 0x0000)},
+        {"short reply for block B", Outcome::Failed, Reason::ReadFailed, [](PagerSetup&) {},
+         linkmsg::kReadingFail, "Error", true, faultAt(Fault::ShortReply, Command::Read, 0x0100)},
+        {"bad checksum on the patch block", Outcome::Failed, Reason::ReadFailed, [](PagerSetup&) {},
+         linkmsg::kReadingFail, "Error", true, faultAt(Fault::BadChecksum, Command::Read, 0x0600)},
+        {"NAK to the pager ID read", Outcome::Failed, Reason::ReadFailed, [](PagerSetup&) {},
+         linkmsg::kReadingFail, "Error", false, faultAt(Fault::Nak, Command::Read, 0x020C)},
+        {"no reply to the band byte read", Outcome::Failed, Reason::ReadFailed, [](PagerSetup&) {},
+         linkmsg::kReadingFail, "Error", false, faultAt(Fault::NoReply, Command::Read, 0x01EC)},
     };
     for (const ReadFailure& c : table) {
         SCOPED_TRACE(c.name);
@@ -167,7 +182,7 @@ TEST(ReadPager, EveryRefusalHasItsMessageAndLeavesTheImageAlone) {
             f.pager->addFault(*c.fault);
         f.dp.status.setProgress(37);
         const CodeplugImage before = f.dp.working;
-        readPager(*f.link);
+        expectResult(readPager(*f.link), c.outcome, c.reason);
         ASSERT_EQ(f.io.messages.size(), 1u);
         EXPECT_EQ(f.io.messages[0].text, c.message);
         EXPECT_EQ(f.io.messages[0].caption, c.caption);
@@ -201,31 +216,59 @@ TEST(ReadPager, PatchLevelGateFollowsTheFirmware) {
     }
 }
 
-TEST(ReadPager, LaterStampShowsItsVersionOnlyWhileTheMessageIsOpen) {
-    class LabelWatcher : public test::RecordingIO {
+// A virtual pager linked to a program whose messages note what the
+// technician sees while each is open.
+struct WatchedLink {
+    class WatchingIO : public test::RecordingIO {
       public:
         DataProcess* dp = nullptr;
-        std::string labelDuringMessage;
+        std::string label;
+        CodeplugImage image;
+        std::size_t windowChanges = 0;
         Answer show(const Message& m) override {
-            labelDuringMessage = dp->controls.text("lblCodeplug_Version");
+            label = dp->controls.text("lblCodeplug_Version");
+            image = dp->working;
+            windowChanges = windowEnabled.size();
             return RecordingIO::show(m);
         }
     } io;
-    DataProcess dp(io);
-    io.dp = &dp;
-    initialiseWorkingImage(dp);
+    DataProcess dp{io};
     FakeClock clock;
+    sim::VirtualPager pager;
+    sim::VirtualPagerPort port{pager, clock};
+    IOProcess link{"COM1", port, clock, dp};
+
+    explicit WatchedLink(PagerSetup setup) : pager(std::move(setup)) {
+        io.dp = &dp;
+        initialiseWorkingImage(dp);
+    }
+};
+
+TEST(ReadPager, LaterStampShowsItsVersionOnlyWhileTheMessageIsOpen) {
     PagerSetup setup;
     setup.versionStamp = "010211";
-    sim::VirtualPager pager(setup);
-    sim::VirtualPagerPort port(pager, clock);
-    IOProcess link("COM1", port, clock, dp);
-    readPager(link);
-    EXPECT_EQ(io.labelDuringMessage, "R010211");
-    EXPECT_EQ(dp.controls.text("lblCodeplug_Version"), "R010210");
+    WatchedLink w(setup);
+    readPager(w.link);
+    EXPECT_EQ(w.io.label, "R010211");
+    EXPECT_EQ(w.dp.controls.text("lblCodeplug_Version"), "R010210");
     // Nothing past the stamp was read.
-    for (const auto& x : pager.exchanges())
+    for (const auto& x : w.pager.exchanges())
         EXPECT_NE(x.address, 0x020C);
+}
+
+TEST(ReadPager, SaysItHasReadBeforeTheCodeplugIsTakenIn) {
+    // What the technician sees while "Codeplug  has  been  Read!" is open.
+    PagerSetup setup;
+    setup.serialNumber = "QKAPABA123";
+    WatchedLink w(setup);
+    const CodeplugImage before = w.dp.working;
+    ASSERT_TRUE(readPager(w.link).ok());
+    EXPECT_EQ(w.io.label, "R010204");
+    EXPECT_EQ(w.io.image, before);
+    EXPECT_EQ(w.io.windowChanges, 0u);
+    // Then the codeplug is taken in and the window enabled again.
+    EXPECT_EQ(w.dp.working.text(fm::kSerialNumber, 10), "QKAPABA123");
+    EXPECT_EQ(w.io.windowEnabled, std::vector<bool>{true});
 }
 
 TEST(ReadPager, NonDigitStampNeverBlocks) {
@@ -242,7 +285,7 @@ TEST(ReadPager, ProtocolErrorOffersRetryAndCancelEndsSilently) {
         LinkFixture f;
         f.pager->addFault(faultAt(Fault::NoReply, Command::Identify, std::nullopt, 2));
         f.io.script = {Answer::Retry, Answer::Retry};
-        readPager(*f.link);
+        expectResult(readPager(*f.link), Outcome::Succeeded, Reason::None);
         EXPECT_EQ(f.io.texts(),
                   (std::vector<std::string>{linkmsg::kProtocolError, linkmsg::kProtocolError,
                                             linkmsg::kCodeplugRead}));
@@ -255,16 +298,26 @@ TEST(ReadPager, ProtocolErrorOffersRetryAndCancelEndsSilently) {
         f.pager->addFault(faultAt(Fault::NoReply, Command::Read, 0x01F7));
         f.io.script = {Answer::Cancel};
         const CodeplugImage before = f.dp.working;
-        readPager(*f.link);
+        expectResult(readPager(*f.link), Outcome::Cancelled, Reason::NoAnswer);
         EXPECT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kProtocolError});
         EXPECT_EQ(f.dp.working, before);
     }
     {
         LinkFixture f;
         f.pager->addFault(faultAt(Fault::Nak, Command::Identify));
-        readPager(*f.link);
+        expectResult(readPager(*f.link), Outcome::Refused, Reason::FirmwareNotSupported);
         EXPECT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kFirmwareNotSupported});
         EXPECT_EQ(f.io.messages[0].caption, "");
+    }
+    {
+        // A port that cannot be opened: its message, then the pager cannot
+        // answer; Cancel names the port as the reason.
+        LinkFixture f;
+        f.port->failOpens(OpenError::Busy);
+        f.io.script = {Answer::Ok, Answer::Cancel};
+        expectResult(readPager(*f.link), Outcome::Cancelled, Reason::PortNotOpened);
+        EXPECT_EQ(f.io.texts(), (std::vector<std::string>{TSerial::portBusyMessage("COM1").text,
+                                                          linkmsg::kProtocolError}));
     }
 }
 
@@ -304,9 +357,15 @@ TEST(ReadPager, EveryFaultAtEveryExchangeEndsInBoundedTimeAndLosesNothing) {
             f.pager->addFault(rule);
             f.io.script = {Answer::Cancel};
             const CodeplugImage before = f.dp.working;
-            readPager(*f.link);
+            const TransactionResult result = readPager(*f.link);
             ASSERT_FALSE(f.io.messages.empty());
             const std::string last = f.io.messages.back().text;
+            EXPECT_EQ(result.ok(), last == linkmsg::kCodeplugRead);
+            // A spoilt exchange is the link's failure, never a refusal of the
+            // pager's data; only a NAK to the identification refuses.
+            if (result.outcome == Outcome::Refused) {
+                EXPECT_EQ(result.reason, Reason::FirmwareNotSupported);
+            }
             if (last == linkmsg::kCodeplugRead) {
                 EXPECT_TRUE(f.dp.status.saveAndProgramAvailable());
             } else {

@@ -26,7 +26,8 @@ namespace {
 constexpr int kClientWidth = 560;
 constexpr int kClientHeight = 494;
 
-// The editor's handlers as its controls report to them.
+// The editor's handlers as its controls report to them. The edits' filters
+// may ask after the editor has gone: the key check needs no editor.
 class SetHandlers : public ui::FieldHandlers {
   public:
     explicit SetHandlers(SetEditing& editing) : editing_(editing) {}
@@ -72,14 +73,14 @@ TFormEditor::TFormEditor(DataProcess& dp, ui::HelpWindow& help, QWidget* parent)
       dp_(dp),
       help_(help),
       editing_(dp),
-      handlers_(std::make_unique<SetHandlers>(editing_)) {
+      handlers_(std::make_shared<SetHandlers>(editing_)) {
     setObjectName(QStringLiteral("TFormEditor"));
     setWindowTitle(QStringLiteral("Set"));
     setModal(true);
     // The main window's face.
     if (parent)
         setFont(parent->font());
-    binding_ = new ui::ControlBinding(dp_, *handlers_, this);
+    binding_ = new ui::ControlBinding(dp_, handlers_, this);
     buildControls();
     buildMenus();
     setFixedSize(ui::scaled(kClientWidth), ui::scaled(kClientHeight));

@@ -54,7 +54,7 @@ class TFormEditor : public QDialog {
     DataProcess& dp_;
     ui::HelpWindow& help_;
     SetEditing editing_;
-    std::unique_ptr<ui::FieldHandlers> handlers_;
+    std::shared_ptr<ui::FieldHandlers> handlers_;
     ui::ControlBinding* binding_ = nullptr;
 };
 

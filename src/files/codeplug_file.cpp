@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "codeplug/battery.h"
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/synth.h"
@@ -14,6 +15,13 @@ namespace halvernp {
 namespace fm = fieldmap;
 
 namespace {
+
+// A data record: "S1", byte count and address (6 characters), 16 data bytes
+// as 32 hex digits, then the two checksum digits.
+constexpr std::size_t kRecordBytes = 16;
+constexpr std::size_t kRecordDataAt = 8;
+constexpr std::size_t kRecordChecksumAt = kRecordDataAt + 2 * kRecordBytes;  // 40
+constexpr std::size_t kRecordLength = kRecordChecksumAt + 2;                 // 42
 
 bool patchBlockChecksumOk(const CodeplugImage& image, PatchBlock block) {
     const std::uint16_t sum = imageChecksum16(image, block.start, block.length - 2);
@@ -51,11 +59,11 @@ std::string codeplugText(const CodeplugImage& image) {
     text += kFileHeaderRecord;
     text += "\r\n";
     for (std::size_t k = 0; k < kFileRecords; ++k) {
-        const std::size_t address = k * 16;
+        const std::size_t address = k * kRecordBytes;
         text += "S113";
         appendHex(text, static_cast<std::uint8_t>(address >> 8));
         appendHex(text, static_cast<std::uint8_t>(address));
-        for (std::size_t i = 0; i < 16; ++i)
+        for (std::size_t i = 0; i < kRecordBytes; ++i)
             appendHex(text, image[address + i]);
         appendHex(text, recordChecksum(k, image.data() + address));
         text += "\r\n";
@@ -67,7 +75,7 @@ std::string codeplugText(const CodeplugImage& image) {
 
 std::uint8_t recordChecksum(std::size_t k, const std::uint8_t* data) {
     unsigned sum = 0x13 + static_cast<unsigned>(k >> 4) + static_cast<unsigned>((k & 15) << 4);
-    for (int i = 0; i < 16; ++i)
+    for (std::size_t i = 0; i < kRecordBytes; ++i)
         sum += data[i];
     return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
 }
@@ -94,7 +102,7 @@ std::optional<std::string> formatCodeplugFile(DataProcess& dp) {
     CodeplugImage& img = dp.working;
 
     restoreFixedRanges(img, dp.defaults.image);
-    const int pllIndex = dp.controls.index("rgpPLLICOption");
+    const int pllIndex = dp.controls.index(ctl::rgpPLLICOption);
     if (pllIndex >= 0 && pllIndex <= 3)
         applyRateTable(img, rateTableFor(pllIndex), dp.bandGroup);
     refreshBatteryFields(dp);
@@ -126,16 +134,18 @@ LoadResult parseRecords(DataProcess& dp, std::string_view text) {
         const std::size_t p = text.find("S1", pos);
         if (p == std::string_view::npos)
             return refuseLoad(dp, missingRecordMessage(k + 1, false), LoadReason::MissingRecord);
-        if (p + 41 >= text.size())
+        if (p + kRecordLength > text.size())
             return refuseLoad(dp, missingRecordMessage(k + 1, true), LoadReason::MissingRecord);
-        std::uint8_t* row = dp.fileImage.data() + k * 16;
-        for (std::size_t i = 0; i < 16; ++i)
-            row[i] = parseByte(text[p + 8 + 2 * i], text[p + 9 + 2 * i]);
+        std::uint8_t* row = dp.fileImage.data() + k * kRecordBytes;
+        for (std::size_t i = 0; i < kRecordBytes; ++i) {
+            const std::size_t at = p + kRecordDataAt + 2 * i;
+            row[i] = parseByte(text[at], text[at + 1]);
+        }
         std::string expected;
         appendHex(expected, recordChecksum(k, row));
-        if (text.substr(p + 40, 2) != expected)
+        if (text.substr(p + kRecordChecksumAt, 2) != expected)
             return refuseLoad(dp, filemsg::kRecordChecksum, LoadReason::RecordChecksum);
-        pos = p + 42;
+        pos = p + kRecordLength;
     }
     return LoadResult::success();
 }

@@ -22,9 +22,15 @@ std::uint64_t SystemClock::tickUs() {
 }
 
 void SystemClock::sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) {
+    // The system wakes a sleeper a tenth of a millisecond or so late, and a
+    // programming run has a thousand pauses: sleep to just before the end and
+    // yield for the rest.
+    constexpr std::chrono::microseconds kWakeMargin(300);
     const std::chrono::steady_clock::time_point until(
         std::chrono::microseconds(sinceUs + std::uint64_t{ms} * 1000));
-    std::this_thread::sleep_until(until);
+    std::this_thread::sleep_until(until - kWakeMargin);
+    while (std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 std::vector<std::uint32_t> FakeClock::pauseLengths() const {

@@ -24,8 +24,13 @@ class Clock {
     // The pause the protocol asks for after a byte, running from the moment
     // sinceUs (a tickUs reading) when the byte was handed to the port: only
     // what is left of it is slept, so the time the port took over the byte
-    // is not added on top.
-    virtual void sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) = 0;
+    // is not added on top. By default in whole milliseconds, rounded up.
+    virtual void sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) {
+        const std::uint64_t untilUs = sinceUs + std::uint64_t{ms} * 1000;
+        const std::uint64_t nowUs = tickUs();
+        if (nowUs < untilUs)
+            sleepMs(static_cast<std::uint32_t>((untilUs - nowUs + 999) / 1000));
+    }
     // Time a byte port spends blocked waiting for a byte. A real clock simply
     // passes the time; the fake clock advances without counting it as a pause.
     virtual void waitMs(std::uint32_t ms) { sleepMs(ms); }

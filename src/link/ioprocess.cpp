@@ -61,8 +61,8 @@ struct ProgressRule {
 };
 constexpr ProgressRule kProgressRules[] = {
     {ProgressMode::BlockA, 0, false},
-    {ProgressMode::BlockB, 256, false},
-    {ProgressMode::PatchBlock, 511, true},
+    {ProgressMode::BlockB, static_cast<double>(fm::kBlockA.size), false},
+    {ProgressMode::PatchBlock, static_cast<double>(fm::kBlocksAB.size), true},
 };
 
 std::array<std::uint8_t, 5> frameHeader(char command, std::uint16_t address, std::size_t count) {

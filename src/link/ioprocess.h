@@ -73,7 +73,9 @@ enum class ProgressMode { Off = 0, PatchBlock = 1, BlockB = 3, BlockA = 4 };
 // The pager link: the serial port plus the pager's command protocol. Every
 // operation begins with a purge, so nothing left over from an earlier
 // exchange reaches the next one, and sends each byte with the protocol's
-// fixed pause after it.
+// fixed pause after it, counted from the moment the byte was handed to the
+// port: the next byte never goes sooner, and the time the port takes over a
+// byte is not added to the pause.
 class IOProcess : public TSerial {
   public:
     static constexpr std::size_t kRxBufferSize = 2200;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codeplug/alert_rules.h"
+#include "codeplug/control_names.h"
 #include "codeplug/conversions.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
@@ -31,7 +32,7 @@ struct KindRow {
 };
 constexpr KindRow kPatchKinds[] = {{10206, 7}, {10205, 3}, {10204, 5}, {firmware::kPatched, 1}};
 
-constexpr const char* kOutOfRangeTimerField = "edtOutofRangeTimer";
+constexpr const char* kOutOfRangeTimerField = ctl::edtOutofRangeTimer;
 constexpr int kMaxTimerSeconds = 120;
 
 }  // namespace

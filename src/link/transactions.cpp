@@ -7,6 +7,7 @@
 
 #include "codeplug/address_rules.h"
 #include "codeplug/battery.h"
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/defaults.h"
 #include "codeplug/fieldmap.h"
@@ -64,10 +65,9 @@ TransactionResult refuseBlock(DataProcess& dp, const std::string& text, Reason r
 struct Wording {
     const char* readFail;
     const char* laterVersion;
-    const char* laterPatch;
 };
-constexpr Wording kReadWording{kReadingFail, kLaterVersionRead, kLaterPatchRead};
-constexpr Wording kProgramWording{kProgrammingFail, kLaterVersionProgram, kLaterPatchProgram};
+constexpr Wording kReadWording{kReadingFail, kLaterVersionRead};
+constexpr Wording kProgramWording{kProgrammingFail, kLaterVersionProgram};
 
 // --- reading and writing areas -------------------------------------------------
 
@@ -109,8 +109,8 @@ TransactionResult readVerifiedBlock(IOProcess& io, fm::Area area, ProgressMode m
     return succeeded();
 }
 
-// Writes count bytes of txBuffer; a failure shows "Programing Fail" and puts
-// the gauge back to 0.
+// Writes the first area.size bytes of txBuffer at the area's address; a
+// failure shows "Programing Fail" and puts the gauge back to 0.
 TransactionResult writeArea(IOProcess& io, fm::Area area, ProgressMode mode) {
     if (io.writeBlock(static_cast<std::uint16_t>(area.address), area.size, mode) ==
         WriteResult::Written)
@@ -171,7 +171,7 @@ bool fatChecksumOk(const std::uint8_t* bytes) {
 // names (its address taken modulo 16 bits).
 TransactionResult readPatchLevel(IOProcess& io, const Fat& fat, const char* failText,
                                  std::uint8_t& level) {
-    const fm::Area trailer{fm::patchLevelOf(fat.block()) & 0xFFFF, fm::kPatchTrailer};
+    const fm::Area trailer{fm::patchLevelOf(fat.block()), fm::kPatchTrailer};
     if (const TransactionResult r = readArea(io, trailer, ProgressMode::Off, failText); !r.ok())
         return r;
     level = io.rxBuffer[0];
@@ -206,9 +206,10 @@ TransactionResult identifyAndReadStamp(IOProcess& io, const Wording& wording,
         if (id == IdentifyResult::Nak)
             return refuse(dp, kFirmwareNotSupported, Reason::FirmwareNotSupported);
         if (id == IdentifyResult::Identified) {
-            if (afterIdentified)
+            if (afterIdentified) {
                 if (const TransactionResult r = afterIdentified(); !r.ok())
                     return r;
+            }
             io.pause(kStepPauseMs);
             const StampResult stamp = io.readVersionStamp();
             if (stamp == StampResult::Read)
@@ -602,7 +603,7 @@ TransactionResult finishProgramming(IOProcess& io, ProgramRun&) {
     informationBox(dp, kCodeplugProgrammed);
     dp.patchLevel = dp.lastSeenPatchLevel;
     dp.outOfRangeTimerEdited = false;
-    if (dp.controls.checked("chkAutoIncrementorDecrement"))
+    if (dp.controls.checked(ctl::chkAutoIncrementorDecrement))
         stepCodesAfterProgramming(dp);
     dp.status.setProgress(0);
     return succeeded();

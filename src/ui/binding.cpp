@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QValidator>
+#include <memory>
 
 #include "codeplug/dataprocess.h"
 #include "codeplug/field_editing.h"
@@ -39,21 +40,21 @@ char asKeyChar(QChar ch) {
 // taken as it is.
 class FieldValidator : public QValidator {
   public:
-    FieldValidator(const FieldHandlers& editing, std::string name, bool upperCase,
-                   const bool& syncing, QObject* parent)
+    FieldValidator(std::shared_ptr<const FieldHandlers> editing, std::string name, bool upperCase,
+                   std::shared_ptr<const bool> syncing, QObject* parent)
         : QValidator(parent),
-          editing_(editing),
+          editing_(std::move(editing)),
           name_(std::move(name)),
           upperCase_(upperCase),
-          syncing_(syncing) {}
+          syncing_(std::move(syncing)) {}
 
     State validate(QString& input, int& pos) const override {
-        if (syncing_)
+        if (*syncing_)
             return Acceptable;
         QString kept;
         int keptBeforeCursor = 0;
         for (int i = 0; i < input.size(); ++i) {
-            if (!editing_.acceptsKey(name_, asKeyChar(input[i])))
+            if (!editing_->acceptsKey(name_, asKeyChar(input[i])))
                 continue;
             kept += upperCase_ ? input[i].toUpper() : input[i];
             if (i < pos)
@@ -65,10 +66,11 @@ class FieldValidator : public QValidator {
     }
 
   private:
-    const FieldHandlers& editing_;
+    // The binding's handlers and flag; the edit may outlive the binding.
+    std::shared_ptr<const FieldHandlers> editing_;
     std::string name_;
     bool upperCase_;
-    const bool& syncing_;
+    std::shared_ptr<const bool> syncing_;
 };
 
 // Focus moves that the field handlers do not see: another window (a message
@@ -112,15 +114,13 @@ class PageHandlers : public FieldHandlers {
 }  // namespace
 
 ControlBinding::ControlBinding(DataProcess& dp, FieldEditing& editing, QObject* parent)
-    : QObject(parent),
-      dp_(dp),
-      ownHandlers_(std::make_unique<PageHandlers>(editing)),
-      handlers_(*ownHandlers_) {
+    : QObject(parent), dp_(dp), handlers_(std::make_shared<PageHandlers>(editing)) {
     observeModel();
 }
 
-ControlBinding::ControlBinding(DataProcess& dp, FieldHandlers& handlers, QObject* parent)
-    : QObject(parent), dp_(dp), handlers_(handlers) {
+ControlBinding::ControlBinding(DataProcess& dp, std::shared_ptr<FieldHandlers> handlers,
+                               QObject* parent)
+    : QObject(parent), dp_(dp), handlers_(std::move(handlers)) {
     observerId_ = dp_.controls.addObserver([this](const std::string& name) {
         if (QThread::currentThread() == thread())
             apply(name, dp_.controls.state(name));
@@ -128,16 +128,6 @@ ControlBinding::ControlBinding(DataProcess& dp, FieldHandlers& handlers, QObject
 }
 
 ControlBinding::~ControlBinding() {
-    // The edits' validators ask this binding's handlers; edits that outlive
-    // it take text unfiltered.
-    for (const auto& [name, widget] : widgets_) {
-        auto* edit = qobject_cast<QLineEdit*>(widget.data());
-        if (!edit || !edit->validator())
-            continue;
-        const QValidator* validator = edit->validator();
-        edit->setValidator(nullptr);
-        delete validator;
-    }
     if (observerId_ != 0)
         dp_.controls.removeObserver(observerId_);
     else
@@ -229,7 +219,7 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
         return;
     }
     const QSignalBlocker blocker(w);
-    syncing_ = true;
+    *syncing_ = true;
     const QString text = toQString(state.text);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != text)
@@ -248,13 +238,13 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
         if (memo->toPlainText() != text)
             memo->setPlainText(text);
     }
-    syncing_ = false;
+    *syncing_ = false;
     applyEnabledVisible(w, state);
 }
 
 void ControlBinding::afterEvent() {
     if (statusLabel_)
-        statusLabel_->setText(toQString(handlers_.statusLine()));
+        statusLabel_->setText(toQString(handlers_->statusLine()));
     if (dp_.focusRequest.empty())
         return;
     pendingFocus_ = toQString(dp_.focusRequest);
@@ -275,13 +265,13 @@ void ControlBinding::giveFocus() {
 void ControlBinding::focusIn(const Watched& w) {
     switch (w.role) {
         case Role::Field:
-            handlers_.enter(w.name);
+            handlers_->enter(w.name);
             break;
         case Role::CommandButton:
-            handlers_.enterCommandButton(w.name);
+            handlers_->enterCommandButton(w.name);
             break;
         case Role::PageTabs:
-            handlers_.enterPageTabs();
+            handlers_->enterPageTabs();
             break;
     }
     emit focusEntered(toQString(w.name));
@@ -290,11 +280,24 @@ void ControlBinding::focusIn(const Watched& w) {
 
 void ControlBinding::focusOut(const Watched& w) {
     if (w.role == Role::Field)
-        handlers_.exit(w.name);
+        handlers_->exit(w.name);
     else if (w.role == Role::CommandButton)
-        handlers_.exitCommandButton(w.name);
+        handlers_->exitCommandButton(w.name);
     emit focusLeft(toQString(w.name));
     afterEvent();
+}
+
+void ControlBinding::tabToSelectedItem(const Watched& w, QObject* target, Qt::FocusReason reason) {
+    // Tabbing into a radio group lands on its selected item.
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    auto* group = qobject_cast<RadioGroupBox*>(widget(w.name));
+    if (!group || group->index() < 0)
+        return;
+    QRadioButton* selected = group->item(group->index());
+    if (selected == target || !selected->isEnabled())
+        return;
+    QTimer::singleShot(0, selected, [selected, reason] { selected->setFocus(reason); });
 }
 
 bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) {
@@ -302,7 +305,7 @@ bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) 
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        handlers_.keyPress(w.name, kEnterKey);
+        handlers_->keyPress(w.name, kEnterKey);
         afterEvent();
         return true;
     }
@@ -312,7 +315,7 @@ bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) 
     if (text.size() != 1 || !text[0].isPrint() ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
-    const bool inserted = handlers_.keyPress(w.name, asKeyChar(text[0]));
+    const bool inserted = handlers_->keyPress(w.name, asKeyChar(text[0]));
     afterEvent();
     return !inserted;
 }
@@ -330,11 +333,12 @@ bool ControlBinding::eventFilter(QObject* watched, QEvent* event) {
     const Watched& w = it->second;
     switch (event->type()) {
         case QEvent::FocusIn:
-            if (seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
+            if (!suspended_ && seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
                 focusIn(w);
+            tabToSelectedItem(w, watched, static_cast<QFocusEvent*>(event)->reason());
             break;
         case QEvent::FocusOut:
-            if (seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
+            if (!suspended_ && seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
                 focusOut(w);
             break;
         case QEvent::KeyPress:
@@ -344,8 +348,8 @@ bool ControlBinding::eventFilter(QObject* watched, QEvent* event) {
             return isWindowShortcut(event);
         case QEvent::MouseButtonPress:
             if (w.role == Role::Field && qobject_cast<QLineEdit*>(watched)) {
-                handlers_.mouseDown(w.name,
-                                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton);
+                handlers_->mouseDown(w.name,
+                                     static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton);
                 afterEvent();
             }
             break;

@@ -53,7 +53,8 @@ class ControlBinding : public QObject {
     ControlBinding(DataProcess& dp, FieldEditing& editing, QObject* parent = nullptr);
     // A dialog's binding: its own handlers; it observes the model beside the
     // main window.
-    ControlBinding(DataProcess& dp, FieldHandlers& handlers, QObject* parent = nullptr);
+    ControlBinding(DataProcess& dp, std::shared_ptr<FieldHandlers> handlers,
+                   QObject* parent = nullptr);
     ~ControlBinding() override;
 
     // A control of the model whose state the widget shows and whose events go
@@ -82,6 +83,9 @@ class ControlBinding : public QObject {
     // After an event went to the field handlers: the status line, and the
     // focus a rule asked for, given after the event has finished.
     void afterEvent();
+    // While suspended, focus changes are the window's own (it is disabled
+    // for a transaction and enabled again): no field is entered or left.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
     // A focus asked for by a rule that has not been given yet.
     bool refocusPending() const { return !pendingFocus_.isEmpty(); }
 
@@ -106,13 +110,14 @@ class ControlBinding : public QObject {
     void connectInput(const std::string& name, QWidget* widget);
     void focusIn(const Watched& w);
     void focusOut(const Watched& w);
+    void tabToSelectedItem(const Watched& w, QObject* target, Qt::FocusReason reason);
     bool keyPress(const Watched& w, QObject* target, QEvent* event);
     bool isWindowShortcut(QEvent* event) const;
     void giveFocus();
 
     DataProcess& dp_;
-    std::unique_ptr<FieldHandlers> ownHandlers_;
-    FieldHandlers& handlers_;
+    // Shared with the edits' filters, which may outlive the binding.
+    std::shared_ptr<FieldHandlers> handlers_;
     int observerId_ = 0;  // a dialog's place among the model's observers
     std::map<std::string, QPointer<QWidget>> widgets_;
     std::map<QObject*, Watched> watched_;
@@ -120,7 +125,9 @@ class ControlBinding : public QObject {
     QList<QKeySequence> windowKeys_;
     std::function<void(const std::string&)> otherControl_;
     QString pendingFocus_;
-    bool syncing_ = false;
+    bool suspended_ = false;
+    // Set while the model's state is put into a widget.
+    std::shared_ptr<bool> syncing_ = std::make_shared<bool>(false);
 };
 
 }  // namespace halvernp::ui

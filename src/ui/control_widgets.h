@@ -41,5 +41,4 @@ QWidget* createControlWidget(const ControlSpec& spec, QWidget* parent);
 
 QString toQString(const std::string& text);
 
-
 }  // namespace halvernp::ui

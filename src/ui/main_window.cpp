@@ -615,8 +615,13 @@ void MainWindow::startTransaction(bool program, bool fromButton) {
     binding_->afterEvent();
     runningProgram_ = program;
     programFromButton_ = fromButton && program;
+    // Locked and disabled, the window lets go of the focus without leaving
+    // the field or button that has it; it gives it back afterwards.
+    focusBefore_ = QApplication::focusWidget();
+    binding_->setSuspended(true);
     lockCommands();
     setEnabled(false);
+    binding_->setSuspended(false);
     runner_->start(program ? Transaction::Program : Transaction::Read);
 }
 
@@ -624,6 +629,10 @@ void MainWindow::finishTransaction(const TransactionResult& result) {
     setEnabled(true);
     binding_->syncAll();
     unlockCommands();
+    binding_->setSuspended(true);
+    if (focusBefore_ && focusBefore_->isEnabled() && focusBefore_->isVisible())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    binding_->setSuspended(false);
     if (programFromButton_)
         session_->editing().commandButtonClicked(ctl::btnF4Program);
     programFromButton_ = false;

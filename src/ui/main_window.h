@@ -135,6 +135,7 @@ class MainWindow : public QMainWindow {
     std::map<std::string, QPushButton*> fKeys_;
     std::vector<QAction*> portItems_;  // UseCOM1 ... UseCOM256
     QAction* simulatedItem_ = nullptr;
+    QPointer<QWidget> focusBefore_;  // the focus when a transaction started
     PortMenuState portMenu_;
     PortOverrides portOverrides_;
     bool simulated_ = false;

@@ -164,6 +164,28 @@ TEST_F(PageTest, EnterRunsTheRuleInPlaceAndTabOutOfARejectedValueComesBack) {
     EXPECT_EQ(editing().addressFocusId(), 22);
 }
 
+TEST_F(PageTest, TabFollowsTheTableOrderPastDisabledControls) {
+    focusField("edtFrequency");
+    const char* const order[] = {"rgpCodingFormatBaudRate_1",
+                                 "chkLEDFlashforever",
+                                 "chkAutoIncrementorDecrement",
+                                 "edtCodeA",
+                                 "chkCapCode1",
+                                 "chkDefaultAlert1",
+                                 "chkVIB1",
+                                 "chkBEEP1",
+                                 "chkLED1",
+                                 "edtTime1",
+                                 "edtCadence1",
+                                 "edtRepeatcount1",
+                                 "btnSet1",
+                                 "edtCodeB"};
+    for (const char* next : order) {
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(focused(), QString::fromLatin1(next));
+    }
+}
+
 TEST_F(PageTest, BoxesAndRadioItemsStoreTheirBitsAtOnce) {
     // Code D starts disabled: checking its CapCode box opens its row.
     ASSERT_FALSE(widget("edtCodeD")->isEnabled());

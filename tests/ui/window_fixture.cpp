@@ -49,7 +49,10 @@ void WindowTest::reactivate() {
 bool WindowTest::runTransaction(const std::function<void()>& command) {
     QSignalSpy finished(window.get(), &ui::MainWindow::transactionFinished);
     command();
-    return !finished.isEmpty() || finished.wait(20000);
+    const bool done = !finished.isEmpty() || finished.wait(20000);
+    // The focus a rule or the page refresh asked for has been given.
+    QCoreApplication::processEvents();
+    return done;
 }
 
 std::optional<QString> WindowTest::helpShownBy(const std::function<void()>& command) {
