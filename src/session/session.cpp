@@ -77,18 +77,35 @@ SaveResult Session::writeSave(const std::string& path, OverwritePolicy policy) {
     if (present && policy == OverwritePolicy::Ask &&
         dp_.io.show(overwriteQuestion(path)) != Answer::Yes)
         return SaveResult::cancelled(SaveReason::Declined);
-    if (present) {
-        const FileResult backup = backupFile(path);
-        if (!backup.ok) {
-            // The old file must not be lost: without its backup nothing is replaced.
-            dp_.message("Cannot keep the old file as \"" + path + ".bak\":\n" + backup.error);
-            return SaveResult::failed(SaveReason::BackupFailed);
+    if (!present) {
+        const FileResult written = writeFileAtomically(path, *text);
+        if (!written.ok) {
+            dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + written.error);
+            return SaveResult::failed(SaveReason::WriteFailed);
         }
+        return SaveResult::success();
     }
-    const FileResult written = writeFileAtomically(path, *text);
-    if (!written.ok) {
-        dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + written.error);
-        return SaveResult::failed(SaveReason::WriteFailed);
+    return reportReplace(path, replaceKeepingBackup(path, *text));
+}
+
+SaveResult Session::reportReplace(const std::string& path, const ReplaceResult& replaced) {
+    switch (replaced.failed) {
+        case ReplaceStep::None:
+            break;
+        case ReplaceStep::Backup:
+            // The old file must not be lost: without its backup nothing is replaced.
+            dp_.message("Cannot keep the old file as \"" + path + ".bak\":\n" + replaced.error);
+            return SaveResult::failed(SaveReason::BackupFailed);
+        case ReplaceStep::Write:
+            dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + replaced.error +
+                        "\nThe file and its backup are as they were.");
+            return SaveResult::failed(SaveReason::WriteFailed);
+        case ReplaceStep::KeepBackup:
+            dp_.message("The codeplug was saved as \"" + path +
+                        "\", but the old file could not be kept as \"" + path + ".bak\":\n" +
+                        replaced.error + "\nThe old file is kept as \"" + replaced.keptCopy +
+                        "\".");
+            return SaveResult::failed(SaveReason::BackupNotKept);
     }
     return SaveResult::success();
 }

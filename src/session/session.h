@@ -9,6 +9,7 @@
 #include "codeplug/outcome.h"
 #include "codeplug/userio.h"
 #include "files/codeplug_file.h"
+#include "files/file_io.h"
 #include "link/byteport.h"
 #include "link/clock.h"
 #include "link/port_names.h"
@@ -21,12 +22,13 @@ class IOProcess;
 // Why a save did not happen.
 enum class SaveReason {
     None,
-    PendingEdit,   // the field being edited held a value its rule would not let pass
-    Exists,        // the file exists and the caller does not replace files
-    Declined,      // the technician answered No to the overwrite question
-    ImageCheck,    // the working image's FAT or patch block is bad
-    BackupFailed,  // the old file could not be kept as ".bak"; nothing was replaced
-    WriteFailed,   // the file could not be written; the old file is intact
+    PendingEdit,    // the field being edited held a value its rule would not let pass
+    Exists,         // the file exists and the caller does not replace files
+    Declined,       // the technician answered No to the overwrite question
+    ImageCheck,     // the working image's FAT or patch block is bad
+    BackupFailed,   // the old file could not be kept as ".bak"; nothing was replaced
+    WriteFailed,    // the file could not be written; the old file and its backup are intact
+    BackupNotKept,  // the file was written, but the old one is kept under another name than ".bak"
 };
 using SaveResult = Result<SaveReason>;
 
@@ -67,7 +69,9 @@ class Session {
 
     // Save Codeplug: commits the pending edit, stamps and prepares the image,
     // and writes path through a temporary file. An existing file is handled by
-    // the policy; before it is replaced it is kept as path + ".bak".
+    // the policy; when it is replaced it is kept as path + ".bak", and a save
+    // that fails at any step leaves the old file and its older backup as they
+    // were (replaceKeepingBackup).
     SaveResult saveFile(const std::string& path, OverwritePolicy policy);
     // The same in the window's two steps: beginSave once when the command
     // starts (the commit and the stamp), then writeSave for each name the
@@ -101,6 +105,7 @@ class Session {
     TransactionResult programPager();
 
   private:
+    SaveResult reportReplace(const std::string& path, const ReplaceResult& replaced);
     TransactionResult runTransaction(TransactionResult (*transaction)(IOProcess&));
 
     DataProcess dp_;
