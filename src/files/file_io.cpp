@@ -72,6 +72,15 @@ std::optional<std::string> readCodeplugText(const std::string& path, std::string
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+namespace {
+
+std::string shortWrite(qint64 written, qint64 size) {
+    return "Only " + std::to_string(written) + " of " + std::to_string(size) +
+           " bytes could be written (the disk may be full).";
+}
+
+}  // namespace
+
 FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     QSaveFile file(QString::fromStdString(path));
     // Unbuffered, a write that stops short (a full disk) says so here: a
@@ -83,15 +92,27 @@ FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     const qint64 written = file.write(text.data(), size);
     if (written != size) {
         const std::string reason =
-            written < 0 ? file.errorString().toStdString()
-                        : "Only " + std::to_string(written) + " of " + std::to_string(size) +
-                              " bytes could be written (the disk may be full).";
+            written < 0 ? file.errorString().toStdString() : shortWrite(written, size);
         file.cancelWriting();
         return {false, reason};
     }
     if (!file.commit())
         return {false, file.errorString().toStdString()};
     return {true, {}};
+}
+
+FileResult writeNewFile(const std::string& path, std::string_view text) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return {false, file.errorString().toStdString()};
+    const auto size = static_cast<qint64>(text.size());
+    const qint64 written = file.write(text.data(), size);
+    if (written == size)
+        return {true, {}};
+    const std::string reason =
+        written < 0 ? file.errorString().toStdString() : shortWrite(written, size);
+    file.remove();
+    return {false, reason};
 }
 
 namespace {

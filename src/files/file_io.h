@@ -53,6 +53,10 @@ struct ReplaceResult {
 // that cannot become the backup stays where it is.
 ReplaceResult replaceKeepingBackup(const std::string& path, std::string_view text);
 
+// Writes text to a file that does not exist yet, never over one that does.
+// Nothing is left behind when it fails.
+FileResult writeNewFile(const std::string& path, std::string_view text);
+
 // The first step of Save Codeplug: the save bit of code C's word and this
 // program's version stamp.
 void stampForSave(DataProcess& dp);

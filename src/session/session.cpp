@@ -1,6 +1,12 @@
 #include "session/session.h"
 
+#include <cctype>
+
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include "codeplug/fieldmap.h"
 
 #include "files/file_io.h"
 #include "link/ioprocess.h"
@@ -16,6 +22,18 @@ bool exists(const std::string& path) {
 std::string baseNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\:");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// How many backups of one pager one second may hold before the name runs out.
+constexpr int kBackupsPerSecond = 1000;
+
+// The pager's serial number as part of a file name: a read has checked it is
+// digits and capitals, but a name never takes anything else.
+std::string fileNamePart(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
 }
 
 // The overwrite question of the save dialog.
@@ -134,9 +152,55 @@ void Session::detachPort() {
 
 TransactionResult Session::readPager() {
     const TransactionResult result = runTransaction(halvernp::readPager);
-    if (result.ok())
+    if (result.ok()) {
         editing_.showActivePage();
+        keepBackupOfRead();
+    }
     return result;
+}
+
+std::string Session::defaultBackupsDirectory() {
+    // The window's AppDataLocation, named here so that the command line,
+    // another application by name, keeps its backups in the same folder.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    return (data + "/halvernp/backups").toStdString();
+}
+
+void Session::keepBackupOfRead() {
+    lastBackupPath_.clear();
+    if (backupsDir_.empty() || !link_)
+        return;
+    const CodeplugImage& image = link_->codeplugAsRead;
+    const std::string stem =
+        backupsDir_ + "/" +
+        fileNamePart(image.text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength)) + "-" +
+        backupClock_().toString("yyyy-MM-ddTHHmmss").toStdString();
+    std::string error = "There is no free name for it.";
+    if (!QDir().mkpath(QString::fromStdString(backupsDir_))) {
+        error = "The folder cannot be created.";
+    } else {
+        const std::string text = codeplugText(image);
+        for (int n = 1; n <= kBackupsPerSecond; ++n) {
+            const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".dat";
+            if (exists(path))
+                continue;
+            const FileResult written = writeNewFile(path, text);
+            if (written.ok) {
+                lastBackupPath_ = path;
+                return;
+            }
+            error = written.error;
+            if (!exists(path))  // not taken meanwhile by another program
+                break;
+        }
+    }
+    if (backupFailureShown_)
+        return;
+    backupFailureShown_ = true;
+    dp_.message("The codeplug read could not be kept as a backup in \"" + backupsDir_ + "\":\n" +
+                error + "\nThe read itself is complete.");
 }
 
 TransactionResult Session::programPager() {
