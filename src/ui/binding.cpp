@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QValidator>
+#include <memory>
 
 #include "codeplug/dataprocess.h"
 #include "codeplug/field_editing.h"
@@ -38,15 +39,15 @@ char asKeyChar(QChar ch) {
 class FieldValidator : public QValidator {
   public:
     FieldValidator(const FieldEditing& editing, std::string name, bool upperCase,
-                   const bool& syncing, QObject* parent)
+                   std::shared_ptr<const bool> syncing, QObject* parent)
         : QValidator(parent),
           editing_(editing),
           name_(std::move(name)),
           upperCase_(upperCase),
-          syncing_(syncing) {}
+          syncing_(std::move(syncing)) {}
 
     State validate(QString& input, int& pos) const override {
-        if (syncing_)
+        if (*syncing_)
             return Acceptable;
         QString kept;
         int keptBeforeCursor = 0;
@@ -66,7 +67,8 @@ class FieldValidator : public QValidator {
     const FieldEditing& editing_;
     std::string name_;
     bool upperCase_;
-    const bool& syncing_;
+    // The binding's flag; the edit may outlive the binding.
+    std::shared_ptr<const bool> syncing_;
 };
 
 // Focus moves that the field handlers do not see: another window (a message
@@ -132,7 +134,7 @@ QWidget* ControlBinding::widget(const std::string& name) const {
 void ControlBinding::connectInput(const std::string& name, QWidget* widget) {
     ControlModel& model = dp_.controls;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        const ControlSpec* spec = findSpec(name);
+        const ControlSpec* spec = controlSpec(name);
         edit->setValidator(
             new FieldValidator(editing_, name, spec && spec->upperCase, syncing_, edit));
         connect(edit, &QLineEdit::textEdited, this,
@@ -169,7 +171,7 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
         return;
     }
     const QSignalBlocker blocker(w);
-    syncing_ = true;
+    *syncing_ = true;
     const QString text = toQString(state.text);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != text)
@@ -183,7 +185,7 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
     } else if (auto* gauge = qobject_cast<QProgressBar*>(w)) {
         gauge->setValue(text.toInt());
     }
-    syncing_ = false;
+    *syncing_ = false;
     applyEnabledVisible(w, state);
 }
 
@@ -265,11 +267,11 @@ bool ControlBinding::eventFilter(QObject* watched, QEvent* event) {
     const Watched& w = it->second;
     switch (event->type()) {
         case QEvent::FocusIn:
-            if (seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
+            if (!suspended_ && seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
                 focusIn(w);
             break;
         case QEvent::FocusOut:
-            if (seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
+            if (!suspended_ && seenByHandlers(static_cast<QFocusEvent*>(event)->reason()))
                 focusOut(w);
             break;
         case QEvent::KeyPress:

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "codeplug/controls.h"
@@ -58,6 +59,9 @@ class ControlBinding : public QObject {
     // After an event went to the field handlers: the status line, and the
     // focus a rule asked for, given after the event has finished.
     void afterEvent();
+    // While suspended, focus changes are the window's own (it is disabled
+    // for a transaction and enabled again): no field is entered or left.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
     // A focus asked for by a rule that has not been given yet.
     bool refocusPending() const { return !pendingFocus_.isEmpty(); }
 
@@ -94,7 +98,9 @@ class ControlBinding : public QObject {
     QList<QKeySequence> windowKeys_;
     std::function<void(const std::string&)> otherControl_;
     QString pendingFocus_;
-    bool syncing_ = false;
+    bool suspended_ = false;
+    // Set while the model's state is put into a widget.
+    std::shared_ptr<bool> syncing_ = std::make_shared<bool>(false);
 };
 
 }  // namespace halvernp::ui

@@ -16,13 +16,6 @@ QString toQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-const ControlSpec* findSpec(std::string_view name) {
-    for (const ControlSpec& spec : controlTable())
-        if (spec.name == name)
-            return &spec;
-    return nullptr;
-}
-
 RadioGroupBox::RadioGroupBox(const QString& title, const QStringList& items, QWidget* parent)
     : QGroupBox(title, parent), buttons_(new QButtonGroup(this)) {
     auto* layout = new QVBoxLayout(this);

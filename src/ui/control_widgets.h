@@ -41,7 +41,4 @@ QWidget* createControlWidget(const ControlSpec& spec, QWidget* parent);
 
 QString toQString(const std::string& text);
 
-// The row of a control in the control table, or nullptr.
-const ControlSpec* findSpec(std::string_view name);
-
 }  // namespace halvernp::ui

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/help_text.h"
@@ -172,14 +173,16 @@ const ToolRow kToolRows[] = {
 };
 
 // The F-key buttons from left to right (nullptr caption: the control
-// table's).
+// table's) and what a click on each does.
 struct FKeyRow {
     const char* name;
     const char* caption;
+    WindowCommand command;
 };
 const FKeyRow kFKeyRows[] = {
-    {"btnF1Help", "F1 Help"}, {"btnF3Read", "F3 Read"}, {"btnF4Program", nullptr},
-    {"btnF7SaveAs", nullptr}, {"btnF8Load", "F8 Load"}, {"btnF10Exit", "F10 Exit"},
+    {"btnF1Help", "F1 Help", C::Help},     {"btnF3Read", "F3 Read", C::Read},
+    {"btnF4Program", nullptr, C::Program}, {"btnF7SaveAs", nullptr, C::Save},
+    {"btnF8Load", "F8 Load", C::Load},     {"btnF10Exit", "F10 Exit", C::Exit},
 };
 
 // The controls a transaction locks: the tool bar, the F-key buttons and four
@@ -192,7 +195,7 @@ const char* const kPageNames[] = {"TSFLEXAddressOption", "TSStandardOption"};
 QString captionOf(const char* caption, const char* name) {
     if (caption)
         return QString::fromUtf8(caption);
-    const ControlSpec* spec = findSpec(name);
+    const ControlSpec* spec = controlSpec(name);
     return spec ? toQString(spec->caption) : QString();
 }
 
@@ -322,7 +325,7 @@ QMenu* MainWindow::buildMenu(const MenuRow& row) {
         addAction(action);
         const WindowCommand command = item.command;
         if (command != WindowCommand::None)
-            connect(action, &QAction::triggered, this, [this, command] { run(command); });
+            connect(action, &QAction::triggered, this, [this, command] { run(command, false); });
         actions_[item.name] = action;
     }
     return menu;
@@ -445,7 +448,7 @@ void MainWindow::bindControls(const std::map<std::string, QWidget*>& widgets) {
     }
     connect(binding_, &ControlBinding::buttonClicked, this, [this](const QString& name) {
         // The Set buttons open the Set editor for their code.
-        if (name.startsWith(QStringLiteral("btnSet")))
+        if (name.startsWith(QLatin1String(ctl::btnSet)))
             emit setEditorRequested(name.mid(6).toInt());
     });
     connect(binding_, &ControlBinding::focusEntered, this, [this](const QString& name) {
@@ -500,21 +503,22 @@ QAction* MainWindow::menuItem(const QString& name) const {
 
 // --- commands -------------------------------------------------------------
 
-void MainWindow::run(WindowCommand command) {
+void MainWindow::run(WindowCommand command, bool fromButton) {
     switch (command) {
         case C::None:
             break;
         case C::Load:
-            loadCommand(true);
+            // The F8 button loads at once: entering it left no field to commit.
+            loadCommand(!fromButton);
             break;
         case C::Save:
-            saveCommand(false);
+            saveCommand(fromButton);
             break;
         case C::Read:
-            startTransaction(false, false);
+            startTransaction(false, fromButton);
             break;
         case C::Program:
-            startTransaction(true, false);
+            startTransaction(true, fromButton);
             break;
         case C::Exit:
             close();
@@ -534,7 +538,10 @@ void MainWindow::run(WindowCommand command) {
                                                                              : OptionPage::Address);
             break;
         case C::Help:
-            helpKey();
+            if (fromButton)
+                helpButtonClicked();
+            else
+                helpKey();
             break;
         case C::Version:
             flashVersion();
@@ -547,19 +554,9 @@ void MainWindow::fKeyClicked(const QString& name) {
     // taking it: the click is lost.
     if (binding_->refocusPending())
         return;
-    const std::string key = name.toStdString();
-    if (key == "btnF1Help")
-        helpButtonClicked();
-    else if (key == "btnF3Read")
-        startTransaction(false, true);
-    else if (key == "btnF4Program")
-        startTransaction(true, true);
-    else if (key == "btnF7SaveAs")
-        saveCommand(true);
-    else if (key == "btnF8Load")
-        loadCommand(false);
-    else if (key == "btnF10Exit")
-        close();
+    for (const FKeyRow& row : kFKeyRows)
+        if (name == QLatin1String(row.name))
+            run(row.command, true);
 }
 
 void MainWindow::showPage(OptionPage page) {
@@ -598,7 +595,7 @@ void MainWindow::saveCommand(bool fromButton) {
             break;
     }
     if (fromButton)
-        session_->editing().commandButtonClicked("btnF7SaveAs");
+        session_->editing().commandButtonClicked(ctl::btnF7SaveAs);
     binding_->afterEvent();
 }
 
@@ -613,8 +610,13 @@ void MainWindow::startTransaction(bool program, bool fromButton) {
     binding_->afterEvent();
     runningProgram_ = program;
     programFromButton_ = fromButton && program;
+    // Locked and disabled, the window lets go of the focus without leaving
+    // the field or button that has it; it gives it back afterwards.
+    focusBefore_ = QApplication::focusWidget();
+    binding_->setSuspended(true);
     lockCommands();
     setEnabled(false);
+    binding_->setSuspended(false);
     runner_->start(program ? Transaction::Program : Transaction::Read);
 }
 
@@ -622,8 +624,12 @@ void MainWindow::finishTransaction(const TransactionResult& result) {
     setEnabled(true);
     binding_->syncAll();
     unlockCommands();
+    binding_->setSuspended(true);
+    if (focusBefore_ && focusBefore_->isEnabled() && focusBefore_->isVisible())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    binding_->setSuspended(false);
     if (programFromButton_)
-        session_->editing().commandButtonClicked("btnF4Program");
+        session_->editing().commandButtonClicked(ctl::btnF4Program);
     programFromButton_ = false;
     binding_->afterEvent();
     emit transactionFinished(result);
@@ -651,27 +657,26 @@ void MainWindow::refreshCommand(const std::string& name) {
         key->second->setEnabled(!locked_ && modelEnables(name));
 }
 
-void MainWindow::lockCommands() {
-    locked_ = true;
+void MainWindow::setLocked(bool locked) {
+    // Unlocked, what the transaction made available stays so, and what was
+    // available before stays so: the model holds both.
+    locked_ = locked;
     for (const ToolRow& row : kToolRows)
         refreshCommand(row.item);
     for (const FKeyRow& row : kFKeyRows)
         refreshCommand(row.name);
     for (const char* menu : kLockedMenus)
-        menus_.at(menu)->menuAction()->setEnabled(false);
+        menus_.at(menu)->menuAction()->setEnabled(!locked);
+}
+
+void MainWindow::lockCommands() {
+    setLocked(true);
+    // The disabled controls are painted before the transaction starts.
     session_->data().status.processPendingMessages();
 }
 
 void MainWindow::unlockCommands() {
-    // What the transaction made available stays so; what was available
-    // before stays so.
-    locked_ = false;
-    for (const ToolRow& row : kToolRows)
-        refreshCommand(row.item);
-    for (const FKeyRow& row : kFKeyRows)
-        refreshCommand(row.name);
-    for (const char* menu : kLockedMenus)
-        menus_.at(menu)->menuAction()->setEnabled(true);
+    setLocked(false);
 }
 
 // --- help and version -------------------------------------------------------

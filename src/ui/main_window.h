@@ -90,13 +90,14 @@ class MainWindow : public QMainWindow {
     void placeWindow();
     void firstShown();
 
-    void run(WindowCommand command);
+    void run(WindowCommand command, bool fromButton);
     void loadCommand(bool commitFirst);
     void saveCommand(bool fromButton);
     void startTransaction(bool program, bool fromButton);
     void finishTransaction(const TransactionResult& result);
     void fKeyClicked(const QString& name);
 
+    void setLocked(bool locked);
     void lockCommands();
     void unlockCommands();
     void refreshCommand(const std::string& name);
@@ -134,6 +135,7 @@ class MainWindow : public QMainWindow {
     std::map<std::string, QPushButton*> fKeys_;
     std::vector<QAction*> portItems_;  // UseCOM1 ... UseCOM256
     QAction* simulatedItem_ = nullptr;
+    QPointer<QWidget> focusBefore_;  // the focus when a transaction started
     PortMenuState portMenu_;
     PortOverrides portOverrides_;
     bool simulated_ = false;

@@ -53,8 +53,8 @@ const std::vector<std::string> kAlertRowParts = {"chk:VIB",       "chk:BEEP",   
                                                  "chk:LED",       "edt:Time",     "edt:Cadence",
                                                  "edt:Repeatcnt", "lbl:Alerttime"};
 
-// The status row below the pages: the status line across, then the gauge
-// and the codeplug version.
+// The status row below the pages and the status line: the gauge and the
+// codeplug version.
 const std::vector<Placement> kStatusRowPlaces = {
     {"CGauge1", kStatusRow, 0, 0},
     {"lblCodeplugVersion", kStatusRow, 0, 1},
@@ -98,7 +98,7 @@ void addAlertRow(std::vector<Placement>& out, const std::string& alert, const st
 // The widget that stands for a control in its container: its group box when
 // it has one.
 std::string placedName(const std::string& control) {
-    const ControlSpec* spec = findSpec(control);
+    const ControlSpec* spec = controlSpec(control);
     return spec && !spec->group.empty() ? spec->group : control;
 }
 

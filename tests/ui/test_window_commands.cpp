@@ -75,6 +75,20 @@ TEST_F(CommandTest, APendingEditThatStopsTheCommandKeepsThePagerUntouched) {
     EXPECT_TRUE(pager->exchanges().empty());
 }
 
+TEST_F(CommandTest, AnFKeyButtonClickedOutOfARejectedFieldIsLost) {
+    // The field's own rule runs as the focus moves to the button; it sends
+    // the focus back, and the button's click goes with it.
+    typeInto("edtTime1", QStringLiteral("0"));
+    click("btnF8Load");
+    EXPECT_EQ(io.messages.size(), 1u);
+    QTRY_COMPARE(focused(), QStringLiteral("edtTime1"));
+    EXPECT_TRUE(files.folders.empty());
+    // From an accepted field the click goes through.
+    click("btnF8Load");
+    EXPECT_EQ(files.folders.size(), 1u);
+    EXPECT_EQ(editing().commandFocusId(), 4);
+}
+
 TEST_F(CommandTest, ATransactionLocksTheWindowAndSaveStaysAsAvailableAsItWas) {
     silencePager();
     io.script = {Answer::Cancel};
@@ -139,7 +153,7 @@ TEST_F(CommandTest, TheF1HelpButtonHelpsTheFieldItWasClickedFromUntilItHeldTheFo
     focusField("edtFrequency");
     widget("btnF1Help")->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(statusLine().isEmpty());
-    QTest::qWait(450);
+    QTest::qWait(700);
     const auto held = helpShownBy([&] { pressKey(Qt::Key_Space); });
     EXPECT_FALSE(held);
 }

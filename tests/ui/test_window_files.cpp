@@ -155,8 +155,7 @@ TEST_F(MessageBoxTest, TheOverwriteQuestionAndTheAboutBoxAsTheTechnicianSeesThem
     EXPECT_EQ(defaultButton, QMessageBox::No);
     EXPECT_EQ(contents(path("a.dat.bak")), old);
 
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    reactivate();
     box = boxShownBy([&] { item("About1")->trigger(); }, QMessageBox::Ok, &defaultButton);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->windowTitle(), ui::MainWindow::caption());

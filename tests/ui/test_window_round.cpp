@@ -49,6 +49,7 @@ TEST_F(RoundTest, AWholeRoundWithTheSimulatedPager) {
     // The pager holds what was programmed; the window has stepped on.
     EXPECT_EQ(text("edtCodeA"), QStringLiteral("0000401"));
     EXPECT_EQ(editing().commandFocusId(), 2);
+    EXPECT_EQ(focused(), QStringLiteral("btnF4Program"));
 
     io.clear();
     ASSERT_TRUE(runTransaction([&] { click("ToolButton3"); }));
@@ -59,6 +60,7 @@ TEST_F(RoundTest, AWholeRoundWithTheSimulatedPager) {
     typeInto("edtCodeA", QStringLiteral("0000408"));
     pressKey(Qt::Key_Tab);
     const CodeplugImage before = image();
+    const QString focusBefore = focused();
     pager->addFault(sim::FaultRule(sim::Fault::NoReply).repeated(-1));
     io.clear();
     io.script = {Answer::Cancel};
@@ -69,6 +71,9 @@ TEST_F(RoundTest, AWholeRoundWithTheSimulatedPager) {
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(widget("btnF4Program")->isEnabled());
     EXPECT_TRUE(widget("ToolButton3")->isEnabled());
+    // The field being edited has the focus again, and was not left meanwhile.
+    EXPECT_EQ(focused(), focusBefore);
+    EXPECT_EQ(editing().addressFocusId(), 80);
 }
 
 }  // namespace

@@ -37,10 +37,22 @@ void WindowTest::click(const char* name) {
     QCoreApplication::processEvents();
 }
 
+void WindowTest::reactivate() {
+    // The offscreen platform has no window manager to give the keyboard back
+    // to the window once a modal window has gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        window->activateWindow();
+        return window->isActiveWindow() && window->isAncestorOf(QApplication::focusWidget());
+    }));
+}
+
 bool WindowTest::runTransaction(const std::function<void()>& command) {
     QSignalSpy finished(window.get(), &ui::MainWindow::transactionFinished);
     command();
-    return !finished.isEmpty() || finished.wait(20000);
+    const bool done = !finished.isEmpty() || finished.wait(20000);
+    // The focus a rule or the page refresh asked for has been given.
+    QCoreApplication::processEvents();
+    return done;
 }
 
 std::optional<QString> WindowTest::helpShownBy(const std::function<void()>& command) {
@@ -55,10 +67,7 @@ std::optional<QString> WindowTest::helpShownBy(const std::function<void()>& comm
     });
     poll.start(5);
     command();
-    // The window takes the keyboard back once the help window has gone (the
-    // offscreen platform has no window manager to give it back).
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    reactivate();
     return shown;
 }
 

@@ -108,6 +108,8 @@ class WindowTest : public ::testing::Test {
     void typeInto(const char* name, const QString& text);
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void click(const char* name);
+    // Gives the keyboard back to the window after a modal window closed.
+    void reactivate();
     // Runs a command and waits until the pager transaction it started has
     // finished; false when none finished.
     bool runTransaction(const std::function<void()>& command);
