@@ -17,6 +17,7 @@
 #include "link/transactions.h"
 #include "link_fixture.h"
 #include "pty_pager.h"
+#include "pull_points.h"
 #include "session/session.h"
 #include "test_support.h"
 
@@ -25,52 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using sim::Command;
+using test::hostBytesBefore;
+using test::PullPoint;
 
 long long msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
-}
-
-// Where in a transaction the cable is pulled: once the host has sent
-// `intoExchange` bytes of the first exchange of that command (at that block
-// address), and `laterMs` after that; and how the transaction then ends.
-struct PullPoint {
-    const char* name;
-    Command command;
-    std::optional<std::uint16_t> address;
-    std::size_t intoExchange;
-    int laterMs;
-    Outcome outcome;
-    TransactionReason reason;
-    const char* message;
-};
-
-// The bytes the host sends in one exchange.
-std::size_t hostBytesOf(const sim::ExchangeRecord& x) {
-    constexpr std::size_t kHeader = 5, kChecksum = 2;
-    switch (x.command) {
-        case Command::Read:
-            return kHeader;
-        case Command::Write:
-            return kHeader + x.count + kChecksum;
-        default:
-            return x.text.size();
-    }
-}
-
-// How many bytes the host sends before the pull point, counted on a dry run
-// of the same transaction in fake time.
-std::size_t hostBytesBefore(const PullPoint& point, TransactionResult (*transaction)(IOProcess&)) {
-    test::LinkFixture f;
-    f.dp.working.setText(fieldmap::kSerialNumber, "QKAPABA123");
-    EXPECT_TRUE(transaction(*f.link).ok());
-    std::size_t sent = 0;
-    for (const sim::ExchangeRecord& x : f.pager->exchanges()) {
-        if (x.command == point.command && (!point.address || x.address == *point.address))
-            return sent + point.intoExchange;
-        sent += hostBytesOf(x);
-    }
-    ADD_FAILURE() << "no such exchange";
-    return sent;
 }
 
 // The session of a technician whose cable is a link to a pseudo-terminal's
