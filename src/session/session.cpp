@@ -36,6 +36,31 @@ std::string fileNamePart(std::string text) {
     return text;
 }
 
+struct KeptFile {
+    std::string path;   // empty when nothing was written
+    std::string error;  // why not
+};
+
+// Writes text into the folder (made if need be) as name.dat, or name-2.dat,
+// name-3.dat, ... whichever is free: never over another file.
+KeptFile keepUnderFreeName(const std::string& folder, const std::string& name,
+                           const std::string& text) {
+    if (!QDir().mkpath(QString::fromStdString(folder)))
+        return {{}, "The folder cannot be created."};
+    const std::string stem = folder + "/" + name;
+    for (int n = 1; n <= kBackupsPerSecond; ++n) {
+        const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".dat";
+        if (exists(path))
+            continue;
+        const FileResult written = writeNewFile(path, text);
+        if (written.ok)
+            return {path, {}};
+        if (!exists(path))  // not taken meanwhile by another program: a real failure
+            return {{}, written.error};
+    }
+    return {{}, "There is no free name for it."};
+}
+
 // The overwrite question of the save dialog.
 Message overwriteQuestion(const std::string& path) {
     return Message{path + " already exists.\nDo you want to replace it ?\n", "Save As - Warning",
@@ -173,34 +198,16 @@ void Session::keepBackupOfRead() {
     if (backupsDir_.empty() || !link_)
         return;
     const CodeplugImage& image = link_->codeplugAsRead;
-    const std::string stem =
-        backupsDir_ + "/" +
+    const std::string name =
         fileNamePart(image.text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength)) + "-" +
         backupClock_().toString("yyyy-MM-ddTHHmmss").toStdString();
-    std::string error = "There is no free name for it.";
-    if (!QDir().mkpath(QString::fromStdString(backupsDir_))) {
-        error = "The folder cannot be created.";
-    } else {
-        const std::string text = codeplugText(image);
-        for (int n = 1; n <= kBackupsPerSecond; ++n) {
-            const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".dat";
-            if (exists(path))
-                continue;
-            const FileResult written = writeNewFile(path, text);
-            if (written.ok) {
-                lastBackupPath_ = path;
-                return;
-            }
-            error = written.error;
-            if (!exists(path))  // not taken meanwhile by another program
-                break;
-        }
-    }
-    if (backupFailureShown_)
+    const KeptFile kept = keepUnderFreeName(backupsDir_, name, codeplugText(image));
+    lastBackupPath_ = kept.path;
+    if (!kept.path.empty() || backupFailureShown_)
         return;
     backupFailureShown_ = true;
     dp_.message("The codeplug read could not be kept as a backup in \"" + backupsDir_ + "\":\n" +
-                error + "\nThe read itself is complete.");
+                kept.error + "\nThe read itself is complete.");
 }
 
 TransactionResult Session::programPager() {
