@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, testing and running need.
+# Installs every Debian 12 package that building, testing and running need;
+# with --fuzz also clang and its sanitizer and libFuzzer runtime.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
           libgtest-dev libgmock-dev googletest srecord xvfb xauth clang-format)
+if [ "${1:-}" = --fuzz ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test,
 # then builds again, optimised, under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test once more, and last builds the window's tests under
-# ThreadSanitizer and runs them.
+# runs every test once more, then builds the window's tests under
+# ThreadSanitizer and runs them, and last builds the fuzz targets with clang
+# and runs each for 20 seconds (HALVERNP_SKIP_FUZZ=1 leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -26,4 +27,10 @@ if [ "${HALVERNP_SKIP_TSAN:-0}" != 1 ]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERNP_TSAN=ON
     cmake --build build-tsan -j "$jobs" --target halvernp_ui_tests
     build-tsan/halvernp_ui_tests
+fi
+
+# Each fuzz target for a short while from its seed corpus: a crash, hang, leak
+# or sanitizer report fails the run.
+if [ "${HALVERNP_SKIP_FUZZ:-0}" != 1 ]; then
+    scripts/fuzz.sh --time 20
 fi

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -18,9 +19,11 @@ struct CliRun {
 };
 
 // Runs halvernp-cli with the arguments in a working directory and waits for it.
-inline CliRun runCli(const QStringList& args, const QString& workDir, int timeoutMs = 60000) {
+inline CliRun runCli(const QStringList& args, const QString& workDir, int timeoutMs = 60000,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setWorkingDirectory(workDir);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(HALVERNP_CLI_PATH), args);
     CliRun r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -33,6 +36,14 @@ inline CliRun runCli(const QStringList& args, const QString& workDir, int timeou
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
     return r;
+}
+
+// The environment with the user's data folder (where the backups of every
+// read go) inside a test's folder.
+inline QProcessEnvironment dataHomeIn(const QString& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", folder);
+    return env;
 }
 
 // A whole file's bytes, empty when it cannot be read.

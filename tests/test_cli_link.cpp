@@ -96,12 +96,22 @@ TEST(CliLink, ReadThenProgramTheSimulatedPagerAndPrepareTheNextOne) {
     Simulator sim({"--dump", "pager.dat"}, dir.path());
     ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.errors();
 
-    const auto read = runCli(
-        {"read", "--port", sim.path(), "-o", "a.dat", "--json", "--trace", "read.log"}, dir.path());
+    const QString backups = dir.filePath("data/halvernp/backups");
+    const auto env = test::dataHomeIn(dir.filePath("data"));
+    const auto read =
+        runCli({"read", "--port", sim.path(), "-o", "a.dat", "--json", "--trace", "read.log"},
+               dir.path(), 60000, env);
     ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(read.err, "Codeplug  has  been  Read!\n");
     const QByteArray readFile = readAll(dir.filePath("a.dat"));
     ASSERT_EQ(readFile.size(), 5680);
+    // The codeplug as read is kept in the backups folder, named by the
+    // pager's serial number and the time.
+    const QStringList kept = QDir(backups).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith("0000000000-20")) << kept[0].toStdString();
+    EXPECT_EQ(read.err, "Codeplug  has  been  Read!\nThe codeplug read is kept in " +
+                            QDir(backups).filePath(kept[0]).toStdString() + "\n");
+    EXPECT_EQ(readAll(QDir(backups).filePath(kept[0])).size(), 5680);
     // The pages as show --json prints them: code A of the simulated pager.
     const QJsonObject pages = QJsonDocument::fromJson(QByteArray::fromStdString(read.out)).object();
     EXPECT_EQ(pages.value("edtCodeA").toString(), "1234560") << read.out;
@@ -119,6 +129,13 @@ TEST(CliLink, ReadThenProgramTheSimulatedPagerAndPrepareTheNextOne) {
                                 dir.path());
     ASSERT_EQ(program.exitCode, 0) << program.err;
     EXPECT_EQ(program.err, "Codeplug  Programmed  Successfully!\n");
+
+    // A read told to keep no backup keeps none.
+    const auto unkept =
+        runCli({"read", "--port", sim.path(), "--no-backup"}, dir.path(), 60000, env);
+    ASSERT_EQ(unkept.exitCode, 0) << unkept.err;
+    EXPECT_EQ(unkept.err, "Codeplug  has  been  Read!\n");
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files), kept);
 
     ASSERT_EQ(sim.stop(), 0) << sim.errors();
     const Loaded pager(dir.filePath("pager.dat"));

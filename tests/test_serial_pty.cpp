@@ -16,6 +16,7 @@
 #include "link/port_names.h"
 #include "link/qt_serial_port.h"
 #include "link/tserial.h"
+#include "pty_pager.h"
 #include "sim/pty_server.h"
 #include "sim/virtual_pager.h"
 #include "sim/virtual_pager_port.h"
@@ -26,51 +27,12 @@ namespace {
 
 using Millis = std::chrono::milliseconds;
 
-// QSerialPort wants an application object for its notifiers.
-void ensureApplication() {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "halvernp_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
 long long msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A virtual pager served in real time on a pseudo-terminal by its own thread.
-class PtyPager {
-  public:
-    PtyPager() : pager(setup()), server(pager) {
-        started = server.start();
-        if (started)
-            thread = std::thread([this] { server.run(stop); });
-    }
-    ~PtyPager() { finish(); }
-
-    // Stops the server; afterwards the pager may be inspected.
-    void finish() {
-        stop = true;
-        if (thread.joinable())
-            thread.join();
-    }
-    const std::string& path() const { return server.slavePath(); }
-
-    sim::VirtualPager pager;
-    sim::PtyServer server;
-    bool started = false;
-
-  private:
-    static sim::PagerSetup setup() {
-        sim::PagerSetup s;
-        s.timing = sim::PagerTiming::realTime();
-        return s;
-    }
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
+using test::ensureApplication;
+using test::PtyPager;
 
 // --- the real serial port on a pseudo-terminal ------------------------------
 

@@ -251,13 +251,16 @@ int applyStepping(Session& session, const Stepping& s, QString& usage) {
 int runRead(const QStringList& args) {
     static const QString kUsage =
         "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N] [--trace FILE]\n"
+        "                         [--no-backup]\n"
         "Reads the pager on PORT (COM1 to COM256, or a device path such as /dev/ttyUSB0).\n"
         "With -o the codeplug is saved to OUT as Save Codeplug saves it, an existing OUT\n"
-        "kept as OUT.bak; with --json both option pages are printed as show --json does.";
+        "kept as OUT.bak; with --json both option pages are printed as show --json does.\n"
+        "The codeplug read is also kept in the backups folder unless --no-backup is given.";
     QCommandLineParser parser;
     addLinkOptions(parser);
     parser.addOption({{"o", "output"}, "File to save the codeplug to.", "OUT.dat"});
     parser.addOption({"json", "Print both option pages as one JSON object."});
+    parser.addOption({"no-backup", "Keep no copy of the codeplug read in the backups folder."});
     if (!parser.parse(QStringList{"halvernp-cli read"} + args))
         return usageError(parser.errorText(), kUsage);
     if (!parser.positionalArguments().isEmpty())
@@ -272,9 +275,13 @@ int runRead(const QStringList& args) {
 
     CliSession cli;
     cli.io.retriesLeft = options->retries;
+    if (parser.isSet("no-backup"))
+        cli.session.setBackupsDirectory({});
     const auto result = runOnPort(cli, *options, Transaction::Read);
     if (!result || exitStatusOf(*result, 0, cli.io, "The pager was not read.") != kExitOk)
         return kExitFailure;
+    if (!cli.session.lastBackupPath().empty())
+        printError("The codeplug read is kept in " + cli.session.lastBackupPath());
 
     if (parser.isSet("json")) {
         const QByteArray json =

@@ -281,16 +281,20 @@ int runSimulate(const QStringList& args) {
 
     if (!dump.isEmpty()) {
         const std::string path = dump.toStdString();
-        if (QFileInfo::exists(dump)) {
-            const FileResult backup = backupFile(path);
-            if (!backup.ok) {
-                printError("Cannot keep the old file as \"" + path + ".bak\":\n" + backup.error);
+        const std::string text = codeplugText(pager.eeprom());
+        if (!QFileInfo::exists(dump)) {
+            const FileResult written = writeFileAtomically(path, text);
+            if (!written.ok) {
+                printError("Cannot write the EEPROM to \"" + path + "\":\n" + written.error);
                 return kExitFailure;
             }
-        }
-        const FileResult written = writeFileAtomically(path, codeplugText(pager.eeprom()));
-        if (!written.ok) {
-            printError("Cannot write the EEPROM to \"" + path + "\":\n" + written.error);
+        } else if (const ReplaceResult replaced = replaceKeepingBackup(path, text);
+                   !replaced.ok()) {
+            printError("Cannot replace \"" + path + "\" keeping the old file as .bak:\n" +
+                       replaced.error +
+                       (replaced.keptCopy.empty()
+                            ? std::string()
+                            : "\nThe old file is kept as \"" + replaced.keptCopy + "\"."));
             return kExitFailure;
         }
     }

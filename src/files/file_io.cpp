@@ -2,9 +2,13 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
 
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
+#include "files/codeplug_file.h"
 
 namespace halvernp {
 
@@ -45,7 +49,21 @@ std::optional<std::string> readCodeplugText(const std::string& path, std::string
         error = file.errorString().toStdString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // A device or a pipe reports no size: at most one byte past the limit is
+    // read from anything.
+    const auto limit = static_cast<qint64>(kMaxCodeplugFileBytes);
+    QByteArray bytes;
+    while (file.size() <= limit && bytes.size() <= limit) {
+        const QByteArray chunk = file.read(limit + 1 - bytes.size());
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (file.size() > limit || bytes.size() > limit) {
+        error =
+            "It is larger than 1 MB; a codeplug file has " + std::to_string(kFileSize) + " bytes.";
+        return std::nullopt;
+    }
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString().toStdString();
         return std::nullopt;
@@ -54,13 +72,27 @@ std::optional<std::string> readCodeplugText(const std::string& path, std::string
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+namespace {
+
+std::string shortWrite(qint64 written, qint64 size) {
+    return "Only " + std::to_string(written) + " of " + std::to_string(size) +
+           " bytes could be written (the disk may be full).";
+}
+
+}  // namespace
+
 FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, a write that stops short (a full disk) says so here: a
+    // buffered one loses the shortfall in a flush that the commit does not
+    // check, and would rename a truncated file over a good one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString().toStdString()};
     const auto size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size) {
-        const std::string reason = file.errorString().toStdString();
+    const qint64 written = file.write(text.data(), size);
+    if (written != size) {
+        const std::string reason =
+            written < 0 ? file.errorString().toStdString() : shortWrite(written, size);
         file.cancelWriting();
         return {false, reason};
     }
@@ -69,16 +101,75 @@ FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     return {true, {}};
 }
 
-FileResult backupFile(const std::string& path) {
-    const QString from = QString::fromStdString(path);
-    const QString to = from + ".bak";
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return {false, source.errorString().toStdString()};
-    const QByteArray bytes = source.readAll();
-    return writeFileAtomically(
-        to.toStdString(),
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+FileResult writeNewFile(const std::string& path, std::string_view text) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return {false, file.errorString().toStdString()};
+    const auto size = static_cast<qint64>(text.size());
+    const qint64 written = file.write(text.data(), size);
+    if (written == size)
+        return {true, {}};
+    const std::string reason =
+        written < 0 ? file.errorString().toStdString() : shortWrite(written, size);
+    file.remove();
+    return {false, reason};
+}
+
+namespace {
+
+// Copies a file to a new file beside it; the copy's name, or nothing (and no
+// copy) with error set.
+std::optional<QString> copyBeside(const QString& path, std::string& error) {
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        error = source.errorString().toStdString();
+        return std::nullopt;
+    }
+    QTemporaryFile copy(path + ".bak.XXXXXX");
+    if (!copy.open()) {
+        error = copy.errorString().toStdString();
+        return std::nullopt;
+    }
+    constexpr qint64 kChunk = 64 * 1024;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (source.error() != QFileDevice::NoError) {
+            error = source.errorString().toStdString();
+            return std::nullopt;
+        }
+        if (copy.write(chunk) != chunk.size()) {
+            error = copy.errorString().toStdString();
+            return std::nullopt;
+        }
+    }
+    if (!copy.flush()) {
+        error = copy.errorString().toStdString();
+        return std::nullopt;
+    }
+    copy.setAutoRemove(false);
+    return copy.fileName();
+}
+
+}  // namespace
+
+ReplaceResult replaceKeepingBackup(const std::string& path, std::string_view text) {
+    std::string error;
+    const auto copy = copyBeside(QString::fromStdString(path), error);
+    if (!copy)
+        return {ReplaceStep::Backup, error, {}};
+    const std::filesystem::path copyPath = copy->toStdString();
+    const FileResult written = writeFileAtomically(path, text);
+    if (!written.ok) {
+        std::error_code ignored;
+        std::filesystem::remove(copyPath, ignored);
+        return {ReplaceStep::Write, written.error, {}};
+    }
+    // A rename within one folder replaces the older backup in one step.
+    std::error_code renamed;
+    std::filesystem::rename(copyPath, std::filesystem::path(path + ".bak"), renamed);
+    if (renamed)
+        return {ReplaceStep::KeepBackup, renamed.message(), copyPath.string()};
+    return {};
 }
 
 void stampForSave(DataProcess& dp) {

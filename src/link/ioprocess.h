@@ -131,6 +131,11 @@ class IOProcess : public TSerial {
     // Offset of the patch chunk being written (0, 255, 510, ...).
     std::size_t chunkBase = 0;
 
+    // The codeplug of the last successful Read Pager as the pager gave it,
+    // before it was fitted to this program (the Standby Power LED scale of
+    // its firmware): what a backup of the read keeps.
+    CodeplugImage codeplugAsRead;
+
     std::string identificationText;
     std::string pagerVersionText = "000000";
     std::uint32_t pagerVersion = 0;

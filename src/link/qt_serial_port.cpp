@@ -130,7 +130,11 @@ bool QtSerialBytePort::isOpen() const {
 void QtSerialBytePort::closeOnFatalError() {
     const QSerialPort::SerialPortError error = port_->error();
     port_->clearError();
-    if (error == QSerialPort::ResourceError)
+    // A device that went away answers every wait at once with end of file;
+    // QSerialPort names that a read error or a resource error depending on
+    // what errno happened to hold. Either way nothing more will come.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+        error == QSerialPort::WriteError)
         port_->close();
 }
 

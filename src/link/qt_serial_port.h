@@ -26,8 +26,8 @@ class QtSerialBytePort : public BytePort {
     bool isOpen() const override;
 
   private:
-    // A device that went away (cable unplugged) is closed, so that nobody
-    // keeps waiting on it.
+    // A device that went away (cable unplugged) or fails its I/O is closed,
+    // so that nobody keeps waiting on it; the next open finds it again.
     void closeOnFatalError();
 
     std::unique_ptr<QSerialPort> port_;

@@ -370,6 +370,7 @@ void takeInPagerCodeplug(IOProcess& io, const PagerRead& read) {
     image.setText(fm::kSignature, fm::kSignatureText);
     std::copy(read.fat.bytes.begin(), read.fat.bytes.end(), image.data() + fm::kFat);
     std::copy_n(io.rxBuffer.begin(), read.fat.length, image.data() + read.fat.start);
+    io.codeplugAsRead = image;
     takeInCodeplug(dp, image, CodeplugSource::Pager, read.band);
     dp.status.setProgress(0);
 }

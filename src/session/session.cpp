@@ -1,6 +1,12 @@
 #include "session/session.h"
 
+#include <cctype>
+
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include "codeplug/fieldmap.h"
 
 #include "files/file_io.h"
 #include "link/ioprocess.h"
@@ -16,6 +22,43 @@ bool exists(const std::string& path) {
 std::string baseNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\:");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// How many backups of one pager one second may hold before the name runs out.
+constexpr int kBackupsPerSecond = 1000;
+
+// The pager's serial number as part of a file name: a read has checked it is
+// digits and capitals, but a name never takes anything else.
+std::string fileNamePart(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
+}
+
+struct KeptFile {
+    std::string path;   // empty when nothing was written
+    std::string error;  // why not
+};
+
+// Writes text into the folder (made if need be) as name.dat, or name-2.dat,
+// name-3.dat, ... whichever is free: never over another file.
+KeptFile keepUnderFreeName(const std::string& folder, const std::string& name,
+                           const std::string& text) {
+    if (!QDir().mkpath(QString::fromStdString(folder)))
+        return {{}, "The folder cannot be created."};
+    const std::string stem = folder + "/" + name;
+    for (int n = 1; n <= kBackupsPerSecond; ++n) {
+        const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".dat";
+        if (exists(path))
+            continue;
+        const FileResult written = writeNewFile(path, text);
+        if (written.ok)
+            return {path, {}};
+        if (!exists(path))  // not taken meanwhile by another program: a real failure
+            return {{}, written.error};
+    }
+    return {{}, "There is no free name for it."};
 }
 
 // The overwrite question of the save dialog.
@@ -77,18 +120,35 @@ SaveResult Session::writeSave(const std::string& path, OverwritePolicy policy) {
     if (present && policy == OverwritePolicy::Ask &&
         dp_.io.show(overwriteQuestion(path)) != Answer::Yes)
         return SaveResult::cancelled(SaveReason::Declined);
-    if (present) {
-        const FileResult backup = backupFile(path);
-        if (!backup.ok) {
-            // The old file must not be lost: without its backup nothing is replaced.
-            dp_.message("Cannot keep the old file as \"" + path + ".bak\":\n" + backup.error);
-            return SaveResult::failed(SaveReason::BackupFailed);
+    if (!present) {
+        const FileResult written = writeFileAtomically(path, *text);
+        if (!written.ok) {
+            dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + written.error);
+            return SaveResult::failed(SaveReason::WriteFailed);
         }
+        return SaveResult::success();
     }
-    const FileResult written = writeFileAtomically(path, *text);
-    if (!written.ok) {
-        dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + written.error);
-        return SaveResult::failed(SaveReason::WriteFailed);
+    return reportReplace(path, replaceKeepingBackup(path, *text));
+}
+
+SaveResult Session::reportReplace(const std::string& path, const ReplaceResult& replaced) {
+    switch (replaced.failed) {
+        case ReplaceStep::None:
+            break;
+        case ReplaceStep::Backup:
+            // The old file must not be lost: without its backup nothing is replaced.
+            dp_.message("Cannot keep the old file as \"" + path + ".bak\":\n" + replaced.error);
+            return SaveResult::failed(SaveReason::BackupFailed);
+        case ReplaceStep::Write:
+            dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + replaced.error +
+                        "\nThe file and its backup are as they were.");
+            return SaveResult::failed(SaveReason::WriteFailed);
+        case ReplaceStep::KeepBackup:
+            dp_.message("The codeplug was saved as \"" + path +
+                        "\", but the old file could not be kept as \"" + path + ".bak\":\n" +
+                        replaced.error + "\nThe old file is kept as \"" + replaced.keptCopy +
+                        "\".");
+            return SaveResult::failed(SaveReason::BackupNotKept);
     }
     return SaveResult::success();
 }
@@ -117,9 +177,37 @@ void Session::detachPort() {
 
 TransactionResult Session::readPager() {
     const TransactionResult result = runTransaction(halvernp::readPager);
-    if (result.ok())
+    if (result.ok()) {
         editing_.showActivePage();
+        keepBackupOfRead();
+    }
     return result;
+}
+
+std::string Session::defaultBackupsDirectory() {
+    // The window's AppDataLocation, named here so that the command line,
+    // another application by name, keeps its backups in the same folder.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    return (data + "/halvernp/backups").toStdString();
+}
+
+void Session::keepBackupOfRead() {
+    lastBackupPath_.clear();
+    if (backupsDir_.empty() || !link_)
+        return;
+    const CodeplugImage& image = link_->codeplugAsRead;
+    const std::string name =
+        fileNamePart(image.text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength)) + "-" +
+        backupClock_().toString("yyyy-MM-ddTHHmmss").toStdString();
+    const KeptFile kept = keepUnderFreeName(backupsDir_, name, codeplugText(image));
+    lastBackupPath_ = kept.path;
+    if (!kept.path.empty() || backupFailureShown_)
+        return;
+    backupFailureShown_ = true;
+    dp_.message("The codeplug read could not be kept as a backup in \"" + backupsDir_ + "\":\n" +
+                kept.error + "\nThe read itself is complete.");
 }
 
 TransactionResult Session::programPager() {

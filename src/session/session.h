@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "codeplug/outcome.h"
 #include "codeplug/userio.h"
 #include "files/codeplug_file.h"
+#include "files/file_io.h"
 #include "link/byteport.h"
 #include "link/clock.h"
 #include "link/port_names.h"
@@ -21,12 +24,13 @@ class IOProcess;
 // Why a save did not happen.
 enum class SaveReason {
     None,
-    PendingEdit,   // the field being edited held a value its rule would not let pass
-    Exists,        // the file exists and the caller does not replace files
-    Declined,      // the technician answered No to the overwrite question
-    ImageCheck,    // the working image's FAT or patch block is bad
-    BackupFailed,  // the old file could not be kept as ".bak"; nothing was replaced
-    WriteFailed,   // the file could not be written; the old file is intact
+    PendingEdit,    // the field being edited held a value its rule would not let pass
+    Exists,         // the file exists and the caller does not replace files
+    Declined,       // the technician answered No to the overwrite question
+    ImageCheck,     // the working image's FAT or patch block is bad
+    BackupFailed,   // the old file could not be kept as ".bak"; nothing was replaced
+    WriteFailed,    // the file could not be written; the old file and its backup are intact
+    BackupNotKept,  // the file was written, but the old one is kept under another name than ".bak"
 };
 using SaveResult = Result<SaveReason>;
 
@@ -67,7 +71,9 @@ class Session {
 
     // Save Codeplug: commits the pending edit, stamps and prepares the image,
     // and writes path through a temporary file. An existing file is handled by
-    // the policy; before it is replaced it is kept as path + ".bak".
+    // the policy; when it is replaced it is kept as path + ".bak", and a save
+    // that fails at any step leaves the old file and its older backup as they
+    // were (replaceKeepingBackup).
     SaveResult saveFile(const std::string& path, OverwritePolicy policy);
     // The same in the window's two steps: beginSave once when the command
     // starts (the commit and the stamp), then writeSave for each name the
@@ -96,16 +102,42 @@ class Session {
     // edit is committed first (an edit whose rule stops the command ends it
     // with Refused, reason PendingEdit), then the transaction runs on the
     // attached port. Without a port they fail with NoPort. After a read
-    // the active page is shown afresh, as after a load.
+    // the active page is shown afresh, as after a load, and the codeplug
+    // read is kept in the backups folder.
     TransactionResult readPager();
     TransactionResult programPager();
 
+    // Backups of every read: each successful Read Pager writes the codeplug
+    // exactly as the pager gave it (the areas read over the working image they
+    // were read into, before the program fits it to itself), as a codeplug
+    // file named by the pager's serial number and the local date and time:
+    // QKAPABA123-2026-12-13T031500.dat, with "-2", "-3", ... when that name is
+    // taken. A backup that cannot be written does not fail the read; the first
+    // such failure of a session is shown as a plain message.
+    //
+    // The user's data folder for the program, shared by the window and the
+    // command line: on Linux ~/.local/share/halvernp/backups.
+    static std::string defaultBackupsDirectory();
+    // Empty: no backups (halvernp-cli read --no-backup). Created when needed.
+    void setBackupsDirectory(std::string directory) { backupsDir_ = std::move(directory); }
+    const std::string& backupsDirectory() const { return backupsDir_; }
+    // The time a backup is named by; the local time unless set.
+    void setBackupClock(std::function<QDateTime()> now) { backupClock_ = std::move(now); }
+    // The file the last successful read was kept in; empty when it was not.
+    const std::string& lastBackupPath() const { return lastBackupPath_; }
+
   private:
+    void keepBackupOfRead();
+    SaveResult reportReplace(const std::string& path, const ReplaceResult& replaced);
     TransactionResult runTransaction(TransactionResult (*transaction)(IOProcess&));
 
     DataProcess dp_;
     FieldEditing editing_;
     std::unique_ptr<IOProcess> link_;
+    std::string backupsDir_ = defaultBackupsDirectory();
+    std::function<QDateTime()> backupClock_ = [] { return QDateTime::currentDateTime(); };
+    std::string lastBackupPath_;
+    bool backupFailureShown_ = false;
 };
 
 }  // namespace halvernp

@@ -35,7 +35,9 @@ PtyServer::~PtyServer() {
 }
 
 bool PtyServer::start() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    // Close-on-exec: a program started meanwhile (a test runs halvernp-cli)
+    // must not hold the pseudo-terminal open behind the server's back.
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) {
         error_ = systemError("posix_openpt");
         return false;
@@ -47,7 +49,7 @@ bool PtyServer::start() {
         return false;
     }
     slavePath_ = name;
-    slave_ = ::open(name, O_RDWR | O_NOCTTY);
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0) {
         error_ = systemError(name);
         return false;
@@ -73,6 +75,16 @@ namespace {
 constexpr std::size_t kMaxLoggedBytes = 1 << 20;
 }  // namespace
 
+void PtyServer::hangUp() {
+    if (slave_ >= 0)
+        ::close(slave_);
+    if (master_ >= 0)
+        ::close(master_);
+    slave_ = -1;
+    master_ = -1;
+    hungUpAt_ = std::chrono::steady_clock::now();
+}
+
 bool PtyServer::run(const std::atomic<bool>& stop) {
     if (master_ < 0)
         return false;
@@ -83,11 +95,19 @@ bool PtyServer::run(const std::atomic<bool>& stop) {
     };
 
     std::deque<TimedByte> outgoing;
+    std::size_t heard = 0;
+    std::optional<double> hangUpAtMs;
     while (!stop.load()) {
+        if (hangUpAtMs && now() >= *hangUpAtMs) {
+            hangUp();
+            return true;
+        }
         int timeout = kStopCheckMs;
         if (!outgoing.empty())
             timeout = std::clamp(static_cast<int>(std::ceil(outgoing.front().atMs - now())), 0,
                                  kStopCheckMs);
+        if (hangUpAtMs)
+            timeout = std::clamp(static_cast<int>(std::ceil(*hangUpAtMs - now())), 0, timeout);
         pollfd fd{master_, POLLIN, 0};
         const int ready = ::poll(&fd, 1, timeout);
         if (ready < 0 && errno != EINTR) {
@@ -102,9 +122,12 @@ bool PtyServer::run(const std::atomic<bool>& stop) {
                 return false;
             }
             const double at = now();
-            for (ssize_t i = 0; i < got; ++i)
+            for (ssize_t i = 0; i < got; ++i) {
                 for (const TimedByte& answer : pager_.receive(buffer[i], at))
                     outgoing.push_back(answer);
+                if (hangUpAfterBytes_ && ++heard == *hangUpAfterBytes_)
+                    hangUpAtMs = at + hangUpDelayMs_;
+            }
             // A simulator may serve a whole day of training: keep its log to
             // the recent past rather than let it grow without end.
             if (pager_.wire().size() > kMaxLoggedBytes)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "sim/virtual_pager.h"
@@ -38,12 +41,28 @@ class PtyServer {
 
     VirtualPager& pager() { return pager_; }
 
+    // Pulls the cable: once the pager has heard `hostBytes` bytes from the
+    // host, and then `delayMs` more have passed (still answering meanwhile),
+    // the pseudo-terminal is closed, so the host's side of it hangs up and
+    // its device goes away, and run() returns. Set before run().
+    void hangUpAfter(std::size_t hostBytes, int delayMs = 0) {
+        hangUpAfterBytes_ = hostBytes;
+        hangUpDelayMs_ = delayMs;
+    }
+    // When the cable was pulled; read it once run() has returned.
+    std::optional<std::chrono::steady_clock::time_point> hungUpAt() const { return hungUpAt_; }
+
   private:
+    void hangUp();
+
     VirtualPager& pager_;
     int master_ = -1;
     int slave_ = -1;  // held open so the master never sees a hang-up
     std::string slavePath_;
     std::string error_;
+    std::optional<std::size_t> hangUpAfterBytes_;
+    int hangUpDelayMs_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> hungUpAt_;
 };
 
 }  // namespace halvernp::sim

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "codeplug/control_names.h"
@@ -49,6 +52,7 @@ enum class WindowCommand {
     PageDown,
     Help,
     Version,
+    OpenBackups,
 };
 
 namespace {
@@ -93,6 +97,7 @@ const std::vector<MenuRow>& menuTable() {
          true,
          {{"Open1", "&Load Codeplug ", QKeySequence(Qt::Key_F8), C::Load},
           {"Save1", nullptr, QKeySequence(Qt::Key_F7), C::Save},
+          {"OpenBackups1", "Open &Backups Folder", kNoKey, C::OpenBackups},
           {"N1", "-", kNoKey},
           {"Options", "&Setup", kNoKey},
           {"N5", "-", kNoKey},
@@ -551,7 +556,19 @@ void MainWindow::run(WindowCommand command, bool fromButton) {
         case C::Version:
             flashVersion();
             break;
+        case C::OpenBackups:
+            openBackupsFolder();
+            break;
     }
+}
+
+void MainWindow::openBackupsFolder() {
+    // The folder comes with the first read; before it, an empty one is shown.
+    const QString folder = QString::fromStdString(session_->backupsDirectory());
+    if (!folder.isEmpty() && QDir().mkpath(folder) &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    io_->message("The backups folder \"" + folder.toStdString() + "\" cannot be opened.");
 }
 
 void MainWindow::fKeyClicked(const QString& name) {

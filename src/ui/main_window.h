@@ -107,6 +107,7 @@ class MainWindow : public QMainWindow {
     void helpButtonClicked();
     void showHelpIfAny();
     void flashVersion();
+    void openBackupsFolder();
     void helpButtonFocus(bool entered);
 
     std::string settingsDir() const;

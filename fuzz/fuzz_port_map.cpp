@@ -1,0 +1,6 @@
+#include "entries/fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    halvernp::fuzz::portMap({data, size});
+    return 0;
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "cli_runner.h"
+#include "files/codeplug_file.h"
+#include "link/clock.h"
+#include "link/qt_serial_port.h"
+#include "link/transactions.h"
+#include "link_fixture.h"
+#include "pty_pager.h"
+#include "pull_points.h"
+#include "session/session.h"
+#include "test_support.h"
+
+namespace halvernp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using sim::Command;
+using test::hostBytesBefore;
+using test::PullPoint;
+
+long long msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// The session of a technician whose cable is a link to a pseudo-terminal's
+// device: the link stays, the device behind it comes and goes.
+struct CableSession {
+    QTemporaryDir dir;
+    // Named after the folder: QSerialPort locks a port by its name.
+    QString cable = dir.filePath(QFileInfo(dir.path()).fileName() + "-cable");
+    test::RecordingIO io;
+    SystemClock clock;
+    QtSerialBytePort serial;
+    Session session{io};  // gone before the port it is attached to
+
+    CableSession() {
+        test::ensureApplication();
+        session.setBackupsDirectory({});
+        const std::string path = cable.toStdString();
+        session.attachPort(PortChoice{0, path, path}, serial, clock, false);
+    }
+    void plugInto(const test::PtyPager& pty) {
+        QFile::remove(cable);
+        ASSERT_TRUE(QFile::link(QString::fromStdString(pty.path()), cable));
+    }
+};
+
+// Runs the command with the cable pulled at the point, checks how it ended
+// and how soon after the pull, then plugs another pager in behind the same
+// name and reads it in the same session.
+void pullDuring(CableSession& s, const PullPoint& point,
+                TransactionResult (*transaction)(IOProcess&),
+                TransactionResult (Session::*command)()) {
+    SCOPED_TRACE(point.name);
+    s.io.clear();
+    s.io.script = {Answer::Cancel};
+    std::optional<Clock::time_point> pulled;
+    TransactionResult result;
+    Clock::time_point ended;
+    {
+        test::PtyPager pty(test::realTimePager(), hostBytesBefore(point, transaction),
+                           point.laterMs);
+        ASSERT_TRUE(pty.started) << pty.server.error();
+        s.plugInto(pty);
+        result = (s.session.*command)();
+        ended = Clock::now();
+        pty.finish();
+        pulled = pty.server.hungUpAt();
+    }
+    ASSERT_TRUE(pulled) << "the transaction ended before the cable was pulled";
+    EXPECT_EQ(result.outcome, point.outcome);
+    EXPECT_EQ(result.reason, point.reason);
+    EXPECT_EQ(s.io.texts(), std::vector<std::string>{point.message});
+    // A vanished device is noticed at once, at the latest when a byte it
+    // owed has had its time.
+    EXPECT_LT(msBetween(*pulled, ended), kByteWaitMs);
+
+    s.io.clear();
+    test::PtyPager back(sim::PagerSetup{});
+    ASSERT_TRUE(back.started) << back.server.error();
+    s.plugInto(back);
+    EXPECT_TRUE(s.session.readPager().ok()) << testing::PrintToString(s.io.texts());
+}
+
+TEST(PulledCable, ARead) {
+    using R = TransactionReason;
+    const PullPoint points[] = {
+        {"identification", Command::Identify, std::nullopt, 2, 0, Outcome::Cancelled, R::NoAnswer,
+         linkmsg::kProtocolError},
+        {"band byte request", Command::Read, fieldmap::kBandByte, 2, 0, Outcome::Failed,
+         R::ReadFailed, linkmsg::kReadingFail},
+        {"block A reply", Command::Read, std::uint16_t{0x000}, 5, 500, Outcome::Failed,
+         R::ReadFailed, linkmsg::kReadingFail},
+    };
+    CableSession s;
+    for (const PullPoint& p : points)
+        pullDuring(s, p, &readPager, &Session::readPager);
+}
+
+TEST(PulledCable, AProgramRun) {
+    using R = TransactionReason;
+    const PullPoint points[] = {
+        {"block A frame", Command::Write, std::uint16_t{0x000}, 100, 0, Outcome::Failed,
+         R::WriteFailed, linkmsg::kProgramingFail},
+        {"block A completion", Command::Write, std::uint16_t{0x000}, 263, 300, Outcome::Failed,
+         R::WriteFailed, linkmsg::kProgramingFail},
+        {"reset", Command::Reset, std::nullopt, 3, 0, Outcome::Failed, R::ResetFailed,
+         linkmsg::kProgrammingFail},
+    };
+    CableSession s;
+    // A codeplug with a serial number the pager can take.
+    s.session.data().working.setText(fieldmap::kSerialNumber, "QKAPABA123");
+    for (const PullPoint& p : points)
+        pullDuring(s, p, &programPager, &Session::programPager);
+}
+
+TEST(PulledCable, TheSerialPortClosesWhenItsDeviceHangsUp) {
+    test::ensureApplication();
+    test::PtyPager pty(test::realTimePager(), 1);
+    ASSERT_TRUE(pty.started) << pty.server.error();
+    QtSerialBytePort serial;
+    ASSERT_TRUE(serial.open(pty.path(), kPagerLine).ok());
+    ASSERT_TRUE(serial.writeByte('S'));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(300));  // the server hears it and hangs up
+    pty.finish();
+    ASSERT_TRUE(pty.server.hungUpAt());
+
+    // With errno clear QSerialPort calls the end of file a read error rather
+    // than a resource error: the port closes all the same.
+    errno = 0;
+    const Clock::time_point begun = Clock::now();
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(serial.readByte(byte));
+    EXPECT_LT(msBetween(begun, Clock::now()), 1000);
+    EXPECT_FALSE(serial.isOpen());
+    EXPECT_FALSE(serial.writeByte('S'));
+}
+
+// halvernp-cli on a cable pulled at the point: its exit status and message,
+// how soon after the pull it ended; then a read of a pager plugged in anew.
+void pullUnderCli(const PullPoint& point, TransactionResult (*transaction)(IOProcess&),
+                  const QStringList& args, const std::string& printed) {
+    SCOPED_TRACE(point.name);
+    QTemporaryDir dir;
+    test::writeAll(dir.filePath("in.dat"), codeplugText(sim::VirtualPager::defaultEeprom()));
+    test::CliRun run;
+    std::optional<Clock::time_point> pulled;
+    Clock::time_point ended;
+    {
+        test::PtyPager pty(test::realTimePager(), hostBytesBefore(point, transaction),
+                           point.laterMs);
+        ASSERT_TRUE(pty.started) << pty.server.error();
+        run = test::runCli(args + QStringList{"--port", QString::fromStdString(pty.path())},
+                           dir.path(), 60000, test::dataHomeIn(dir.filePath("data")));
+        ended = Clock::now();
+        pty.finish();
+        pulled = pty.server.hungUpAt();
+    }
+    ASSERT_TRUE(pulled) << "the command ended before the cable was pulled: " << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, printed);
+    EXPECT_LT(msBetween(*pulled, ended), kByteWaitMs);
+
+    test::PtyPager back(sim::PagerSetup{});
+    ASSERT_TRUE(back.started) << back.server.error();
+    const auto read = test::runCli(
+        {"read", "--no-backup", "--port", QString::fromStdString(back.path())}, dir.path());
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+}
+
+TEST(PulledCable, UnderTheCommandLine) {
+    using R = TransactionReason;
+    const PullPoint read{"read, block A reply", Command::Read, std::uint16_t{0x000}, 5, 500,
+                         Outcome::Failed,       R::ReadFailed, linkmsg::kReadingFail};
+    pullUnderCli(read, &readPager, {"read", "-o", "out.dat"}, "Reading Fail\n");
+    const PullPoint program{"program, block A completion",
+                            Command::Write,
+                            std::uint16_t{0x000},
+                            263,
+                            300,
+                            Outcome::Failed,
+                            R::WriteFailed,
+                            linkmsg::kProgramingFail};
+    pullUnderCli(program, &programPager, {"program", "in.dat"}, "Programing Fail\n");
+}
+
+}  // namespace
+}  // namespace halvernp

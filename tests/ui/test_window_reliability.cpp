@@ -1,0 +1,108 @@
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "pty_pager.h"
+#include "pull_points.h"
+#include "window_fixture.h"
+
+namespace halvernp::test {
+namespace {
+
+// The window on COM1, which the ports file names as a link to a
+// pseudo-terminal's device: the link stays, the device behind it comes and
+// goes.
+class CableWindowTest : public WindowTest {
+  protected:
+    CableWindowTest() : WindowTest(false) {}
+
+    void SetUp() override {
+        QFile ports(QDir(settingsDir.path()).filePath("HalvernP.ports"));
+        ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+        ports.write("COM1=" + cable.toUtf8() + "\n");
+    }
+    void plugInto(const PtyPager& pty) {
+        QFile::remove(cable);
+        ASSERT_TRUE(QFile::link(QString::fromStdString(pty.path()), cable));
+    }
+    bool unlocked() const {
+        return !window->busy() && window->isEnabled() && item("Read1")->isEnabled() &&
+               widget("btnF3Read")->isEnabled();
+    }
+
+    QTemporaryDir cableDir;
+    // Named after the folder: QSerialPort locks a port by its name.
+    QString cable = cableDir.filePath(QFileInfo(cableDir.path()).fileName() + "-cable");
+};
+
+TEST_F(CableWindowTest, ACablePulledDuringAReadLeavesTheWindowUnlockedAndTheNextReadWorks) {
+    const PullPoint blockA{"block A reply",
+                           sim::Command::Read,
+                           std::uint16_t{0x000},
+                           5,
+                           500,
+                           Outcome::Failed,
+                           TransactionReason::ReadFailed,
+                           linkmsg::kReadingFail};
+    {
+        PtyPager pty(realTimePager(), hostBytesBefore(blockA, &readPager), blockA.laterMs);
+        ASSERT_TRUE(pty.started) << pty.server.error();
+        plugInto(pty);
+        open();
+        window->session().setBackupsDirectory({});
+        EXPECT_TRUE(io.messages.empty()) << io.texts().front();
+        ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
+        pty.finish();
+        ASSERT_TRUE(pty.server.hungUpAt()) << "the read ended before the cable was pulled";
+    }
+    EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kReadingFail});
+    EXPECT_TRUE(unlocked());
+    EXPECT_FALSE(widget("btnF7SaveAs")->isEnabled());
+
+    io.clear();
+    PtyPager back(sim::PagerSetup{});
+    ASSERT_TRUE(back.started) << back.server.error();
+    plugInto(back);
+    reactivate();
+    ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
+    EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
+    EXPECT_TRUE(unlocked());
+    EXPECT_TRUE(widget("btnF7SaveAs")->isEnabled());
+}
+
+// Takes the URLs QDesktopServices is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> opened;
+
+  public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(WindowTest, EveryReadIsKeptAndTheFileMenuOpensTheBackupsFolder) {
+    QTemporaryDir data;
+    const QString backups = data.filePath("backups");
+    window->session().setBackupsDirectory(backups.toStdString());
+
+    UrlCatcher catcher;
+    item("OpenBackups1")->trigger();
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(backups)});
+    EXPECT_TRUE(QDir(backups).exists());
+
+    ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
+    const QStringList kept = QDir(backups).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith("0000000000-20")) << kept[0].toStdString();
+    EXPECT_EQ(item("OpenBackups1")->text(), QStringLiteral("Open &Backups Folder"));
+    EXPECT_EQ(item("OpenBackups1")->parent()->objectName(), QStringLiteral("File1"));
+}
+
+}  // namespace
+}  // namespace halvernp::test
+
+#include "test_window_reliability.moc"
