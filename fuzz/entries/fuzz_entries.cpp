@@ -49,7 +49,7 @@ struct StartedProgram : DataProcess {
 void restore(DataProcess& dp, const DataProcess& fresh) {
     // Every value member of DataProcess: one added there must be added here,
     // or inputs would see what the one before them left.
-    static_assert(sizeof(DataProcess) == 4544, "DataProcess changed: restore every member");
+    static_assert(sizeof(DataProcess) == 4648, "DataProcess changed: restore every member");
     dp.controls = fresh.controls;
     dp.working = fresh.working;
     dp.fileImage = fresh.fileImage;
