@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,43 +44,14 @@ struct StartedProgram : DataProcess {
     explicit StartedProgram(UserIO& user) : DataProcess(user) { initialiseWorkingImage(*this); }
 };
 
-// Puts a program back as a freshly started one stands, reusing its memory:
-// building a DataProcess for every input (its control model above all) took
-// most of the fuzzing time.
+// Puts a program back as a freshly started one stands: a copy of it, made in
+// the same place, so that whatever refers to the program (its link) still
+// does, and a member added to DataProcess is restored without anyone having
+// to remember it here. Both were made with the same UserIO.
 void restore(DataProcess& dp, const DataProcess& fresh) {
-    // Every value member of DataProcess: one added there must be added here,
-    // or inputs would see what the one before them left.
-    static_assert(sizeof(DataProcess) == 4648, "DataProcess changed: restore every member");
-    dp.controls = fresh.controls;
-    dp.working = fresh.working;
-    dp.fileImage = fresh.fileImage;
-    dp.bandGroup = fresh.bandGroup;
-    dp.subBand = fresh.subBand;
-    dp.ledTickScale = fresh.ledTickScale;
-    dp.patchLevel = fresh.patchLevel;
-    dp.lastSeenPatchLevel = fresh.lastSeenPatchLevel;
-    dp.outOfRangeTimerEdited = fresh.outOfRangeTimerEdited;
-    dp.synth = fresh.synth;
-    dp.firmwareVersion = fresh.firmwareVersion;
-    dp.firmwareVersionAtRead = fresh.firmwareVersionAtRead;
-    dp.bandGroupOfRecord = fresh.bandGroupOfRecord;
-    dp.subBandOfRecord = fresh.subBandOfRecord;
-    dp.versionTextOfRecord = fresh.versionTextOfRecord;
-    dp.batteryError = fresh.batteryError;
-    dp.addressPageReady = fresh.addressPageReady;
-    dp.standardPageReady = fresh.standardPageReady;
-    dp.frequencyReset = fresh.frequencyReset;
-    dp.lastFrequencyText = fresh.lastFrequencyText;
-    dp.codeIllegal = fresh.codeIllegal;
-    dp.codeDuplicate = fresh.codeDuplicate;
-    dp.stepValues = fresh.stepValues;
-    dp.focusRequest = fresh.focusRequest;
-    dp.setRepeatEnabled = fresh.setRepeatEnabled;
-    dp.outOfRangeTimerError = fresh.outOfRangeTimerError;
-    dp.standbyLedError = fresh.standbyLedError;
-    dp.beepFrequencyError = fresh.beepFrequencyError;
-    dp.serialNumberError = fresh.serialNumberError;
-    dp.currentSet = fresh.currentSet;
+    require(&dp.io == &fresh.io, "a program is restored from one with its own UserIO");
+    dp.~DataProcess();
+    new (&dp) DataProcess(fresh);
 }
 
 // --- one transaction against a scripted pager ---------------------------------

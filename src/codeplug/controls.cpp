@@ -1,21 +1,30 @@
 #include "codeplug/controls.h"
 
+#include <algorithm>
+
 namespace halvernp {
 
-ControlModel::ControlModel() {
-    for (const ControlSpec& spec : controlTable()) {
-        ControlState s;
-        s.kind = spec.kind;
-        s.text = spec.text;
-        s.checked = spec.checked;
-        s.index = spec.index;
-        s.enabled = spec.enabled;
-        s.visible = spec.visible;
-        s.page = spec.page;
-        // A name the main window has already keeps the main window's state.
-        states_.emplace(spec.name, std::move(s));
-    }
+const ControlModel::States& ControlModel::initialStates() {
+    static const States states = [] {
+        States out;
+        for (const ControlSpec& spec : controlTable()) {
+            ControlState s;
+            s.kind = spec.kind;
+            s.text = spec.text;
+            s.checked = spec.checked;
+            s.index = spec.index;
+            s.enabled = spec.enabled;
+            s.visible = spec.visible;
+            s.page = spec.page;
+            // A name the main window has already keeps the main window's state.
+            out.emplace(spec.name, std::move(s));
+        }
+        return out;
+    }();
+    return states;
 }
+
+ControlModel::ControlModel() : states_(initialStates()) {}
 
 const ControlState& ControlModel::state(std::string_view name) const {
     static const ControlState kNone{};
@@ -130,6 +139,7 @@ std::vector<std::string> ControlModel::names() const {
     std::vector<std::string> out;
     for (const auto& [name, state] : states_)
         out.push_back(name);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace halvernp {
@@ -120,7 +121,18 @@ class ControlModel {
     void changed(const std::string& name);
     void clicked(const std::string& name, int page);
 
-    std::map<std::string, ControlState, std::less<>> states_;
+    // Looked up by name on every change of every field: hashed, and found by a
+    // string_view without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    using States = std::unordered_map<std::string, ControlState, NameHash, std::equal_to<>>;
+    static const States& initialStates();
+
+    States states_;
     mutable std::set<std::string> unknownNames_;
     std::function<void(const std::string&)> observer_;
     std::function<void(const std::string&)> clickHandler_;
