@@ -71,16 +71,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME halvernp)
 set(CPACK_PACKAGE_VENDOR "the halvernp developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programming tool for Halvern POCSAG pagers")
+# The long description: CPack puts the summary before it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "programming tool for Halvern POCSAG pagers
- halvernp reads the configuration memory (the codeplug) of a Halvern POCSAG
- pager through the programming cable on a serial port, shows it on two option
- pages, checks every value typed and writes it back. Codeplugs are kept in
- S-record files, so that one configuration can program many pagers.
- .
- The package holds the desktop window, halvernp, and halvernp-cli for
- scripts and production runs, with a virtual pager to try both without
- hardware.")
+    "halvernp reads the configuration memory (the codeplug) of a Halvern POCSAG
+pager through the programming cable on a serial port, shows it on two option
+pages, checks every value typed and writes it back. Codeplugs are kept in
+S-record files, so that one configuration can program many pagers.
+
+The package holds the desktop window, halvernp, and halvernp-cli for
+scripts and production runs, with a virtual pager to try both without
+hardware.")
+# The first packaging of this version; its changelog is changelog.Debian.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HALVERNP_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
