@@ -117,11 +117,6 @@ AccessProbe probeDevice(const std::string& devicePath,
 // ---------------------------------------------------------------------------
 // Building the report.
 
-bool deviceExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
 // The listed device a port's device is: the same location, or the target of
 // a link such as /dev/serial/by-id/...
 const ListedDevice* listedAs(const std::string& devicePath,
@@ -136,9 +131,9 @@ const ListedDevice* listedAs(const std::string& devicePath,
 
 // The lowest port that reaches no device and that the overrides leave alone,
 // and that has not been suggested already.
-int freePort(const PortOverrides& overrides, std::set<int>& taken) {
+int freePort(const PortOverrides& overrides, const ExistsCheck& exists, std::set<int>& taken) {
     for (int n = 1; n <= kPortCount; ++n) {
-        if (taken.count(n) != 0 || overrides.devicePath(n) || deviceExists(platformDevicePath(n)))
+        if (taken.count(n) != 0 || overrides.devicePath(n) || exists(platformDevicePath(n)))
             continue;
         taken.insert(n);
         return n;
@@ -244,6 +239,11 @@ std::string unmappedText(const UnmappedDevice& u, const std::string& overridesFi
 
 }  // namespace
 
+bool deviceExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 AccessProber systemAccessProber(std::vector<std::string> lockFolders) {
     return [folders = std::move(lockFolders)](const std::string& devicePath) {
         return probeDevice(devicePath, folders);
@@ -259,12 +259,12 @@ std::vector<ListedDevice> listedSerialDevices() {
 }
 
 PortReport buildPortReport(const PortOverrides& overrides, const std::vector<ListedDevice>& listed,
-                           const AccessProber& probe) {
+                           const AccessProber& probe, const ExistsCheck& exists) {
     PortReport report;
     std::set<const ListedDevice*> reached;
     for (int n = 1; n <= kPortCount; ++n) {
         const auto choice = portChoice(n, overrides);
-        if (!choice || !deviceExists(choice->devicePath))
+        if (!choice || !exists(choice->devicePath))
             continue;
         PortLine line{
             *choice, overrides.devicePath(n).has_value(), {}, {}, probe(choice->devicePath)};
@@ -278,7 +278,7 @@ PortReport buildPortReport(const PortOverrides& overrides, const std::vector<Lis
     std::set<int> suggested;
     for (const ListedDevice& d : listed)
         if (reached.count(&d) == 0)
-            report.unmapped.push_back({d, freePort(overrides, suggested)});
+            report.unmapped.push_back({d, freePort(overrides, exists, suggested)});
     return report;
 }
 

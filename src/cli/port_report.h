@@ -71,10 +71,14 @@ struct PortReport {
     std::vector<UnmappedDevice> unmapped;
 };
 
+// Whether a device path exists; the file system's answer by default.
+using ExistsCheck = std::function<bool(const std::string& path)>;
+bool deviceExists(const std::string& path);
+
 // COM1 to COM256 with the devices they map to (overrides first), those whose
 // device exists, each probed; then the listed devices that no port reaches.
 PortReport buildPortReport(const PortOverrides& overrides, const std::vector<ListedDevice>& listed,
-                           const AccessProber& probe);
+                           const AccessProber& probe, const ExistsCheck& exists = deviceExists);
 
 // The report as `halvernp-cli ports` prints it; overridesFile is the
 // HalvernP.ports file that the suggested lines belong in.
