@@ -49,7 +49,7 @@ for f in "${expected[@]}"; do
 done
 for size in 16 24 32 48 64 128 256; do
     png=$share/icons/hicolor/${size}x${size}/apps/$id.png
-    file -b "$png" | grep -q "PNG image data, $size x $size" || fail "$png is not a ${size}x$size PNG"
+    [[ "$(file -b "$png")" == "PNG image data, $size x $size,"* ]] || fail "$png is not a ${size}x$size PNG"
 done
 extra=$(cd "$root" && find . -type f | sed 's|^\./||' | sort |
     comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
@@ -61,8 +61,8 @@ extra=$(cd "$root" && find . -type f | sed 's|^\./||' | sort |
     fail "halvernp-cli --version"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/usr/bin/halvernp" --version)" = \
     "halvernp $version" ] || fail "halvernp --version"
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/usr/bin/halvernp" --help |
-    grep -q -- '--screenshot' || fail "halvernp --help"
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/usr/bin/halvernp" --help)
+grep -q -- '--screenshot <DIR>' <<<"$help" || fail "halvernp --help: $help"
 
 # --- the desktop entry and the codeplug file type ---------------------------
 desktop=$share/applications/$id.desktop
@@ -96,10 +96,10 @@ for f in game.dat other-srecord.dat; do
     [ "$(type_of "$work/$f")" != application/x-halvern-codeplug ] || fail "$f is taken for a codeplug"
 done
 # (GIO passes over a desktop entry whose program is not on the PATH.)
-PATH=$root/usr/bin:$PATH XDG_DATA_DIRS=$data XDG_DATA_HOME=$work/no-user-data \
-    XDG_CONFIG_HOME=$work/no-user-config gio mime application/x-halvern-codeplug |
-    grep -q "^Default application.*: $id.desktop" ||
-    fail "the window is not the application that opens codeplugs"
+opener=$(PATH=$root/usr/bin:$PATH XDG_DATA_DIRS=$data XDG_DATA_HOME=$work/no-user-data \
+    XDG_CONFIG_HOME=$work/no-user-config gio mime application/x-halvern-codeplug)
+grep -q "^Default application.*: $id.desktop" <<<"$opener" ||
+    fail "the window is not the application that opens codeplugs: $opener"
 
 # --- AppStream ---------------------------------------------------------------
 metainfo=$share/metainfo/$id.metainfo.xml
@@ -115,8 +115,8 @@ for page in halvernp halvernp-cli; do
     gz=$share/man/man1/$page.1.gz
     quiet sh -c "zcat '$gz' | groff -man -ww -z"
     quiet env MANWIDTH=80 MAN_KEEP_STDERR=1 man -l "$gz"
-    MANWIDTH=80 man -l "$gz" 2>/dev/null | grep -q "halvernp $version" ||
-        fail "$page(1) does not name version $version"
+    rendered=$(MANWIDTH=80 man -l "$gz" 2>/dev/null)
+    grep -q "halvernp $version" <<<"$rendered" || fail "$page(1) does not name version $version"
 done
 
 # --- the .deb ------------------------------------------------------------------
@@ -136,7 +136,8 @@ for f in "${expected[@]}"; do
 done
 dpkg-deb --extract "$deb" "$work/unpacked"
 for program in halvernp halvernp-cli; do
-    file -b "$work/unpacked/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+    [[ "$(file -b "$work/unpacked/usr/bin/$program")" == *", stripped"* ]] ||
+        fail "$program is not stripped"
 done
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
 cat "$work/lintian.log"
