@@ -4,6 +4,9 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
           libgtest-dev libgmock-dev googletest srecord xvfb xauth clang-format)
+# The icons drawn from the SVG, and the checks of the installed tree and the .deb.
+packages+=(librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file groff-base
+           man-db shared-mime-info libglib2.0-bin)
 if [ "${1:-}" = --fuzz ]; then
     packages+=(clang-14 libclang-rt-14-dev)
 fi

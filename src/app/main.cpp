@@ -1,27 +1,77 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QIcon>
 #include <QTimer>
+#include <cstring>
 
 #include "ui/main_window.h"
 #include "ui/screenshots.h"
 
-// halvernp [--simulate] [FILE.dat] [--screenshot DIR]
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("halvernp"));
+namespace {
 
-    QCommandLineParser parser;
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("halvernp"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HALVERNP_VERSION));
+}
+
+// halvernp [--simulate] [FILE.dat] [--screenshot DIR]
+void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Programming tool for Halvern POCSAG pagers"));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption(
         {QStringLiteral("simulate"),
          QStringLiteral("Start with the simulated pager in place of the serial port.")});
     parser.addOption({QStringLiteral("screenshot"),
-                      QStringLiteral("Write a picture of each option page to DIR and quit."),
+                      QStringLiteral("Write a picture of each option page and of the Set editor "
+                                     "of code A to DIR and quit."),
                       QStringLiteral("DIR")});
     parser.addPositionalArgument(QStringLiteral("FILE.dat"),
                                  QStringLiteral("A codeplug file to load at start-up."));
+}
+
+// --help and --version are answered without a display.
+bool asksForHelpOrVersion(int argc, char** argv) {
+    static const char* const kOptions[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : kOptions)
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+// The icon of every window: the PNGs drawn from the program's SVG.
+QIcon programIcon() {
+    QIcon icon;
+    QDirIterator it(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        icon.addFile(it.next());
+    return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameApplication();
+        QCommandLineParser parser;
+        addOptions(parser);
+        parser.process(core);  // prints the text asked for and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    nameApplication();
+    QGuiApplication::setDesktopFileName(QStringLiteral(HALVERNP_APP_ID));
+    QApplication::setWindowIcon(programIcon());
+
+    QCommandLineParser parser;
+    addOptions(parser);
     parser.process(app);
 
     halvernp::ui::WindowSetup setup;

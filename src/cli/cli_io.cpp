@@ -1,6 +1,10 @@
 #include "cli/cli_io.h"
 
+#include <QCoreApplication>
 #include <cstdio>
+
+#include "link/port_names.h"
+#include "link/settings_file.h"
 
 namespace halvernp::cli {
 
@@ -70,6 +74,11 @@ int usageError(const QString& message, const QString& usage) {
         printError(("halvernp-cli: " + message).toStdString());
     printError(usage.toStdString());
     return kExitUsage;
+}
+
+std::string portOverridesFile() {
+    const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
+    return portOverridesPath(settingsDirectory(programDir));
 }
 
 }  // namespace halvernp::cli

@@ -60,4 +60,9 @@ inline constexpr int kExitReplaced = 3;
 // A usage error: the message and the verb's usage on standard error.
 int usageError(const QString& message, const QString& usage);
 
+// The HalvernP.ports file the ports are mapped by: in the folder of the
+// settings file, as the window finds it (beside the program, or the user's
+// configuration folder when the program's folder cannot be written).
+std::string portOverridesFile();
+
 }  // namespace halvernp::cli

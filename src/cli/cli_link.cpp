@@ -93,8 +93,7 @@ std::optional<LinkOptions> linkOptions(const QCommandLineParser& parser, QString
         return std::nullopt;
     }
     LinkOptions options;
-    const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
-    const PortOverrides overrides = PortOverrides::load(portOverridesPath(programDir));
+    const PortOverrides overrides = PortOverrides::load(portOverridesFile());
     const auto port = resolvePort(parser.value("port").toStdString(), overrides);
     if (!port) {
         error = "--port takes COM1 to COM256 or a device path, not " + parser.value("port");
@@ -249,13 +248,7 @@ int applyStepping(Session& session, const Stepping& s, QString& usage) {
 }  // namespace
 
 int runRead(const QStringList& args) {
-    static const QString kUsage =
-        "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N] [--trace FILE]\n"
-        "                         [--no-backup]\n"
-        "Reads the pager on PORT (COM1 to COM256, or a device path such as /dev/ttyUSB0).\n"
-        "With -o the codeplug is saved to OUT as Save Codeplug saves it, an existing OUT\n"
-        "kept as OUT.bak; with --json both option pages are printed as show --json does.\n"
-        "The codeplug read is also kept in the backups folder unless --no-backup is given.";
+    static const QString kUsage = verbUsage("read");
     QCommandLineParser parser;
     addLinkOptions(parser);
     parser.addOption({{"o", "output"}, "File to save the codeplug to.", "OUT.dat"});
@@ -295,15 +288,7 @@ int runRead(const QStringList& args) {
 }
 
 int runProgram(const QStringList& args) {
-    static const QString kUsage =
-        "Usage: halvernp-cli program --port PORT IN.dat [NAME=VALUE ...] [--yes] [--retries N]\n"
-        "                            [--step inc|dec --step-values A,B,C,D,E,F] [-o OUT.dat]\n"
-        "                            [--trace FILE]\n"
-        "Loads IN as Load Codeplug loads it, sets each NAME to VALUE as save does and programs\n"
-        "the pager on PORT. --yes answers Yes to the \"LED Flash stay on\" question. --step\n"
-        "steps the addresses of the codes that are on after a successful run, by 0 to 8 each.\n"
-        "With -o the codeplug after the run is saved to OUT, an existing OUT kept as OUT.bak\n"
-        "(-o IN.dat prepares the next pager of a production run).";
+    static const QString kUsage = verbUsage("program");
     QCommandLineParser parser;
     addLinkOptions(parser);
     parser.addOption({{"o", "output"}, "File to save the codeplug to after the run.", "OUT.dat"});

@@ -6,11 +6,7 @@
 namespace halvernp::cli {
 
 int runSave(const QStringList& args) {
-    static const QString kUsage =
-        "Usage: halvernp-cli save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]\n"
-        "Saves the start-up codeplug, or IN loaded as Load Codeplug loads it, to OUT,\n"
-        "after setting each NAME (a control of the option pages, or setB.NAME of the Set\n"
-        "editor of code B, A to F) to VALUE in turn.";
+    static const QString kUsage = verbUsage("save");
     QCommandLineParser parser;
     parser.addOption({"from", "Codeplug file to start from.", "IN.dat"});
     parser.addOption({{"o", "output"}, "File to write.", "OUT.dat"});

@@ -197,10 +197,7 @@ QJsonObject pagesJson(const ControlModel& controls) {
 }
 
 int runShow(const QStringList& args) {
-    static const QString kUsage =
-        "Usage: halvernp-cli show [IN.dat] [--json]\n"
-        "Shows both option pages of the start-up codeplug, or of IN loaded as Load Codeplug\n"
-        "loads it.";
+    static const QString kUsage = verbUsage("show");
     QCommandLineParser parser;
     parser.addOption(
         {"json", "Print one JSON object: control name to value, the six sets as setA.NAME ..."});

@@ -203,15 +203,7 @@ std::optional<sim::PagerSetup> pagerSetup(const QCommandLineParser& parser, QStr
 }  // namespace
 
 int runSimulate(const QStringList& args) {
-    static const QString kUsage =
-        "Usage: halvernp-cli simulate [--firmware N] [--pll-type 0-3] [--band-byte 0xNN]\n"
-        "                             [--serial TEXT] [--pager-id 0xNN,0xNN] [--fresh]\n"
-        "                             [--stamp TEXT] [--patch-level N] [--eeprom IN.dat]\n"
-        "                             [--dump OUT.dat]\n"
-        "Serves a virtual pager on a pseudo-terminal in real time and prints the device to\n"
-        "open as the first line of its output. Stops at Ctrl+C (SIGINT) or SIGTERM; --dump\n"
-        "then writes the pager's EEPROM to OUT as the 2048 bytes stand, an existing OUT kept\n"
-        "as OUT.bak.";
+    static const QString kUsage = verbUsage("simulate");
     QCommandLineParser parser;
     parser.addOption({"firmware", "Firmware version, for example 10204.", "N"});
     parser.addOption({"pll-type", "PLL IC type, 0 to 3.", "0-3"});

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace halvernp {
 class ControlModel;
@@ -17,6 +19,24 @@ int runShow(const QStringList& args);
 int runRead(const QStringList& args);
 int runProgram(const QStringList& args);
 int runSimulate(const QStringList& args);
+// The serial ports of this machine and whether this user can open them.
+int runPorts(const QStringList& args);
+
+// A verb of the command line with its usage, printed by `VERB --help` and
+// after a usage error of the verb.
+struct Verb {
+    const char* name;
+    int (*run)(const QStringList& args);
+    const char* summary;  // its line in the program's usage
+    const char* usage;
+};
+const std::vector<Verb>& verbs();
+// The usage of a verb; empty for a name that is none.
+QString verbUsage(std::string_view name);
+// The program's usage: every verb's summary, --help and --version.
+QString programUsage();
+// True when the arguments ask for help (-h or --help before a "--").
+bool asksForHelp(const QStringList& args);
 
 // Both option pages as `show --json` prints them: each control's name with
 // its text, check state or item index.

@@ -1,44 +1,42 @@
 #include <QCoreApplication>
 #include <QStringList>
+#include <cstdio>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 
 namespace {
 
-const QString kUsage =
-    "Usage: halvernp-cli VERB [options]\n"
-    "Verbs:\n"
-    "  show [IN.dat] [--json]                                      list both option pages\n"
-    "  save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]  set options, write a codeplug "
-    "file\n"
-    "  read --port PORT [-o OUT.dat] [--json]                      read a pager\n"
-    "  program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat]    program a pager\n"
-    "  simulate [--dump OUT.dat]                                   serve a virtual pager";
+// Text asked for on the command line goes to standard output.
+int printOut(const QString& text) {
+    const QByteArray bytes = (text + "\n").toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+    return halvernp::cli::kExitOk;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("halvernp-cli");
+    QCoreApplication::setApplicationVersion(HALVERNP_VERSION);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
+    const QString usage = halvernp::cli::programUsage();
     if (args.isEmpty())
-        return halvernp::cli::usageError("no verb given", kUsage);
+        return halvernp::cli::usageError("no verb given", usage);
     const QString verb = args.takeFirst();
-    if (verb == "show")
-        return halvernp::cli::runShow(args);
-    if (verb == "save")
-        return halvernp::cli::runSave(args);
-    if (verb == "read")
-        return halvernp::cli::runRead(args);
-    if (verb == "program")
-        return halvernp::cli::runProgram(args);
-    if (verb == "simulate")
-        return halvernp::cli::runSimulate(args);
-    if (verb == "--help" || verb == "-h" || verb == "help") {
-        halvernp::cli::printError(kUsage.toStdString());
-        return halvernp::cli::kExitOk;
+    if (verb == "--help" || verb == "-h" || verb == "help")
+        return printOut(usage);
+    if (verb == "--version" || verb == "-v")
+        return printOut("halvernp-cli " + QCoreApplication::applicationVersion());
+    for (const halvernp::cli::Verb& v : halvernp::cli::verbs()) {
+        if (verb != v.name)
+            continue;
+        if (halvernp::cli::asksForHelp(args))
+            return printOut(QString::fromUtf8(v.usage));
+        return v.run(args);
     }
-    return halvernp::cli::usageError("unknown verb " + verb, kUsage);
+    return halvernp::cli::usageError("unknown verb " + verb, usage);
 }

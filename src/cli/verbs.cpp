@@ -1,0 +1,87 @@
+#include <QString>
+
+#include "cli/commands.h"
+
+namespace halvernp::cli {
+
+const std::vector<Verb>& verbs() {
+    static const std::vector<Verb> table{
+        {"show", runShow, "show [IN.dat] [--json]                    list both option pages",
+         "Usage: halvernp-cli show [IN.dat] [--json]\n"
+         "Shows both option pages of the start-up codeplug, or of IN loaded as Load Codeplug\n"
+         "loads it."},
+        {"save", runSave,
+         "save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]\n"
+         "                                            set options, write a codeplug file",
+         "Usage: halvernp-cli save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]\n"
+         "Saves the start-up codeplug, or IN loaded as Load Codeplug loads it, to OUT,\n"
+         "after setting each NAME (a control of the option pages, or setB.NAME of the Set\n"
+         "editor of code B, A to F) to VALUE in turn."},
+        {"read", runRead, "read --port PORT [-o OUT.dat] [--json]    read a pager",
+         "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N] [--trace FILE]\n"
+         "                         [--no-backup]\n"
+         "Reads the pager on PORT (COM1 to COM256, or a device path such as /dev/ttyUSB0).\n"
+         "With -o the codeplug is saved to OUT as Save Codeplug saves it, an existing OUT\n"
+         "kept as OUT.bak; with --json both option pages are printed as show --json does.\n"
+         "The codeplug read is also kept in the backups folder unless --no-backup is given."},
+        {"program", runProgram,
+         "program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat]\n"
+         "                                            program a pager",
+         "Usage: halvernp-cli program --port PORT IN.dat [NAME=VALUE ...] [--yes] [--retries N]\n"
+         "                            [--step inc|dec --step-values A,B,C,D,E,F] [-o OUT.dat]\n"
+         "                            [--trace FILE]\n"
+         "Loads IN as Load Codeplug loads it, sets each NAME to VALUE as save does and programs\n"
+         "the pager on PORT. --yes answers Yes to the \"LED Flash stay on\" question. --step\n"
+         "steps the addresses of the codes that are on after a successful run, by 0 to 8 each.\n"
+         "With -o the codeplug after the run is saved to OUT, an existing OUT kept as OUT.bak\n"
+         "(-o IN.dat prepares the next pager of a production run)."},
+        {"simulate", runSimulate, "simulate [--dump OUT.dat]                 serve a virtual pager",
+         "Usage: halvernp-cli simulate [--firmware N] [--pll-type 0-3] [--band-byte 0xNN]\n"
+         "                             [--serial TEXT] [--pager-id 0xNN,0xNN] [--fresh]\n"
+         "                             [--stamp TEXT] [--patch-level N] [--eeprom IN.dat]\n"
+         "                             [--dump OUT.dat]\n"
+         "Serves a virtual pager on a pseudo-terminal in real time and prints the device to\n"
+         "open as the first line of its output. Stops at Ctrl+C (SIGINT) or SIGTERM; --dump\n"
+         "then writes the pager's EEPROM to OUT as the 2048 bytes stand, an existing OUT kept\n"
+         "as OUT.bak."},
+        {"ports", runPorts, "ports                                     list this machine's ports",
+         "Usage: halvernp-cli ports\n"
+         "Lists the ports COM1 to COM256 whose device exists on this machine: the device\n"
+         "each opens (/dev/ttyUSB(n-1) unless HalvernP.ports names another),\n"
+         "what the system says of it, and whether you may open it, and if not, why. Then\n"
+         "the serial devices that no port reaches, with the HalvernP.ports line that would\n"
+         "map one."},
+    };
+    return table;
+}
+
+QString verbUsage(std::string_view name) {
+    for (const Verb& verb : verbs())
+        if (name == verb.name)
+            return QString::fromUtf8(verb.usage);
+    return {};
+}
+
+QString programUsage() {
+    QString text =
+        "Usage: halvernp-cli VERB [options]\n"
+        "       halvernp-cli VERB --help     the usage of one verb\n"
+        "       halvernp-cli --version       the program's version\n"
+        "Verbs:\n";
+    for (const Verb& verb : verbs())
+        text += QStringLiteral("  ") + QString::fromUtf8(verb.summary) + "\n";
+    text.chop(1);
+    return text;
+}
+
+bool asksForHelp(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg == "--help" || arg == "-h")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace halvernp::cli

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+
+#include "cli_runner.h"
+
+namespace halvernp {
+namespace {
+
+using test::runCli;
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// VERB --help (or -h) prints the verb's usage on standard output with status
+// 0, wherever it stands among the verb's arguments, and runs nothing: the
+// save below writes no file.
+TEST(CliUsage, HelpOfEveryVerbWhereverItStands) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QStringList args;
+        std::string usage;
+    } cases[] = {
+        {{"show", "--help"}, "Usage: halvernp-cli show"},
+        {{"save", "-o", "out.dat", "--help"}, "Usage: halvernp-cli save"},
+        {{"save", "-h", "-o", "out.dat", "chkCapCode3=on"}, "Usage: halvernp-cli save"},
+        {{"read", "--port", "COM1", "--help"}, "Usage: halvernp-cli read"},
+        {{"program", "--port", "COM1", "in.dat", "-h"}, "Usage: halvernp-cli program"},
+        {{"simulate", "--help"}, "Usage: halvernp-cli simulate"},
+        {{"ports", "-h"}, "Usage: halvernp-cli ports"},
+    };
+    for (const auto& c : cases) {
+        const auto r = runCli(c.args, dir.path());
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err;
+        EXPECT_TRUE(startsWith(r.out, c.usage)) << what << "\n" << r.out;
+        EXPECT_EQ(r.err, "") << what;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.dat")));
+}
+
+// The program's usage names every verb; an unknown verb or option is still a
+// usage error (2) with the usage on standard error; "--help" after "--" is
+// no request for help but an argument.
+TEST(CliUsage, ProgramUsageAndUsageErrors) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& ask : QStringList{"--help", "-h", "help"}) {
+        const auto r = runCli({ask}, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << ask.toStdString();
+        for (const char* verb : {"show", "save", "read", "program", "simulate", "ports"})
+            EXPECT_NE(r.out.find(std::string("\n  ") + verb + " "), std::string::npos)
+                << verb << "\n"
+                << r.out;
+    }
+    const struct {
+        QStringList args;
+        std::string says;
+    } errors[] = {
+        {{}, "no verb given"},
+        {{"frobnicate"}, "unknown verb frobnicate"},
+        {{"read", "--bogus"}, "Unknown option 'bogus'"},
+        {{"save", "-o", "out.dat", "--", "--help"}, "expected NAME=VALUE, got --help"},
+        {{"ports", "COM1"}, "unexpected argument COM1"},
+    };
+    for (const auto& e : errors) {
+        const auto r = runCli(e.args, dir.path());
+        const std::string what = e.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, 2) << what;
+        EXPECT_NE(r.err.find(e.says), std::string::npos) << what << "\n" << r.err;
+        EXPECT_NE(r.err.find("Usage: halvernp-cli"), std::string::npos) << what;
+        EXPECT_EQ(r.out, "") << what;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.dat")));
+}
+
+TEST(CliUsage, VersionIsTheProjectVersion) {
+    for (const QString& ask : QStringList{"--version", "-v"}) {
+        const auto r = runCli({ask}, QDir::tempPath());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "halvernp-cli " HALVERNP_VERSION "\n");
+    }
+}
+
+}  // namespace
+}  // namespace halvernp
