@@ -13,6 +13,7 @@
 #include "session/assignments.h"
 #include "session/production_run.h"
 #include "session/session.h"
+#include "session_on_pager.h"
 #include "sim/virtual_pager.h"
 #include "sim/virtual_pager_port.h"
 #include "test_support.h"
@@ -37,31 +38,19 @@ class StoppingIO : public test::RecordingIO {
 // and F (the codes the start-up codeplug has on) by one after each pager, on
 // a cable with a batch of virtual pagers, logging into a folder of its own
 // at 03:15:00 on 13 December 2026.
-struct ProductionLine {
-    QTemporaryDir dir;
-    std::string logPath = dir.filePath("log.csv").toStdString();
+struct ProductionLine : test::SessionOnPager<StoppingIO> {
     std::string nextPath = dir.filePath("next.dat").toStdString();
-    StoppingIO io;
-    FakeClock clock;
-    sim::VirtualPager pager;
-    sim::VirtualPagerPort port{pager, clock};
-    Session session{io};  // gone before the port it is attached to
     std::atomic<bool> stop{false};
     std::vector<PagerReport> reports;
 
-    explicit ProductionLine(sim::PagerSetup setup, const std::string& steps = "1")
-        : pager(std::move(setup)) {
-        session.setBackupsDirectory({});
-        session.setProgrammingLogPath(logPath);
-        session.setBackupClock([] { return QDateTime(QDate(2026, 12, 13), QTime(3, 15, 0)); });
+    explicit ProductionLine(sim::PagerSetup setup) : SessionOnPager(std::move(setup), true) {
         const AssignmentResult stepping =
             applyAssignments(session, {{"chkAutoIncrementorDecrement", "on"},
                                        {"rgpCapCodeAutoIncrementDecrement", "0"},
-                                       {"edtIncDec1", steps},
-                                       {"edtIncDec2", steps},
-                                       {"edtIncDec6", steps}});
+                                       {"edtIncDec1", "1"},
+                                       {"edtIncDec2", "1"},
+                                       {"edtIncDec6", "1"}});
         EXPECT_EQ(stepping.status, AssignmentStatus::AsTyped) << stepping.error;
-        session.attachPort(PortChoice{1, "COM1", "COM1"}, port, clock, true);
     }
 
     ProductionTotals run(ProductionSettings settings) {
@@ -152,8 +141,8 @@ TEST(ProductionRun, FivePagersWithAFaultInTheThird) {
     EXPECT_EQ(line.io.texts(), shown);
 
     // The log has a row for every pager.
-    const QStringList rows = QString(test::readAll(QString::fromStdString(line.logPath)))
-                                 .split("\r\n", Qt::SkipEmptyParts);
+    const QStringList rows =
+        QString(test::readAll(QString::fromStdString(line.log))).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 6);
     EXPECT_TRUE(rows[0].startsWith("Date and time,Port,Serial number,Firmware,"));
     EXPECT_EQ(rows[1].toStdString(),

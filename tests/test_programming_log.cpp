@@ -8,6 +8,7 @@
 #include "link/clock.h"
 #include "session/programming_log.h"
 #include "session/session.h"
+#include "session_on_pager.h"
 #include "sim/virtual_pager.h"
 #include "sim/virtual_pager_port.h"
 #include "test_support.h"
@@ -71,23 +72,7 @@ TEST(ProgrammingLog, ANewFileGetsTheHeaderAndEveryRowIsAppended) {
     EXPECT_NE(appendToProgrammingLog(dir.path().toStdString(), r), "");
 }
 
-// A session programming a virtual pager in fake time, its log in a folder
-// of its own.
-struct LoggedSession {
-    QTemporaryDir dir;
-    std::string log = dir.filePath("log.csv").toStdString();
-    test::RecordingIO io;
-    FakeClock clock;
-    sim::VirtualPager pager;
-    sim::VirtualPagerPort port{pager, clock};
-    Session session{io};
-
-    explicit LoggedSession(sim::PagerSetup setup = {}) : pager(std::move(setup)) {
-        session.setProgrammingLogPath(log);
-        session.setBackupClock([] { return QDateTime(QDate(2026, 12, 13), QTime(3, 15, 0)); });
-        session.attachPort(PortChoice{1, "COM1", "COM1"}, port, clock, false);
-    }
-};
+using LoggedSession = test::SessionOnPager<>;
 
 TEST(ProgrammingLog, EveryProgramPagerIsNotedWithWhatItLearnedOfThePager) {
     sim::PagerSetup setup;
