@@ -21,6 +21,10 @@ bool answered(IdentifyResult result) {
     return result != IdentifyResult::NoReply && result != IdentifyResult::SendFailed;
 }
 
+bool counted(const ProductionSettings& settings, const ProductionTotals& totals) {
+    return settings.count && totals.programmed >= *settings.count;
+}
+
 // Program Pager did not start: nothing that another pager would change.
 bool cannotProgram(const TransactionResult& result) {
     return result.reason == TransactionReason::NoPort ||
@@ -50,37 +54,44 @@ ProductionRun::ProductionRun(Session& session, const std::atomic<bool>& stop)
 
 ProductionTotals ProductionRun::run(const ProductionSettings& settings, const Report& report) {
     ProductionTotals totals;
-    const auto ended = [&totals](RunEnd end) {
-        totals.end = end;
-        return totals;
-    };
     for (int number = 1;; ++number) {
-        if (settings.count && totals.programmed >= *settings.count)
-            return ended(RunEnd::Counted);
-        if (!waitUntil(true, settings.probeIntervalMs))
-            return ended(RunEnd::Stopped);
-
-        const TransactionResult result = session_.programPager();
-        if (cannotProgram(result))
-            return ended(RunEnd::CannotProgram);
-        const ProgrammingRecord& record = session_.lastProgramming();
-        report(PagerReport{number, record});
-        if (!result.ok()) {
-            ++totals.failed;
-        } else {
-            ++totals.programmed;
-            if (!addressesStepped(record.codes))
-                return ended(RunEnd::NotStepped);
-            if (!settings.savePath.empty() &&
-                !session_.saveFile(settings.savePath, OverwritePolicy::Replace).ok())
-                return ended(RunEnd::SaveFailed);
+        if (const auto end = programNext(settings, number, totals, report)) {
+            totals.end = *end;
+            return totals;
         }
-
-        if (settings.count && totals.programmed >= *settings.count)
-            return ended(RunEnd::Counted);
-        if (!waitUntil(false, settings.probeIntervalMs))
-            return ended(RunEnd::Stopped);
     }
+}
+
+std::optional<RunEnd> ProductionRun::programNext(const ProductionSettings& settings, int number,
+                                                 ProductionTotals& totals, const Report& report) {
+    if (counted(settings, totals))
+        return RunEnd::Counted;
+    if (!waitUntil(true, settings.probeIntervalMs))
+        return RunEnd::Stopped;
+    const TransactionResult result = session_.programPager();
+    if (cannotProgram(result))
+        return RunEnd::CannotProgram;
+    report(PagerReport{number, session_.lastProgramming()});
+    if (!result.ok())
+        ++totals.failed;
+    else if (const auto end = afterSuccess(settings, totals))
+        return end;
+    if (counted(settings, totals))
+        return RunEnd::Counted;
+    if (!waitUntil(false, settings.probeIntervalMs))
+        return RunEnd::Stopped;
+    return std::nullopt;
+}
+
+std::optional<RunEnd> ProductionRun::afterSuccess(const ProductionSettings& settings,
+                                                  ProductionTotals& totals) {
+    ++totals.programmed;
+    if (!addressesStepped(session_.lastProgramming().codes))
+        return RunEnd::NotStepped;
+    if (!settings.savePath.empty() &&
+        !session_.saveFile(settings.savePath, OverwritePolicy::Replace).ok())
+        return RunEnd::SaveFailed;
+    return std::nullopt;
 }
 
 bool ProductionRun::waitUntil(bool present, std::uint32_t intervalMs) {

@@ -71,6 +71,15 @@ class ProductionRun {
     ProductionTotals run(const ProductionSettings& settings, const Report& report);
 
   private:
+    // One pager: waits for it, programs and reports it, keeps the codeplug
+    // for the next one and waits until it is taken off. How the run ends, or
+    // nothing to go on with the next pager.
+    std::optional<RunEnd> programNext(const ProductionSettings& settings, int number,
+                                      ProductionTotals& totals, const Report& report);
+    // After a success: the addresses must have stepped, and the codeplug for
+    // the next pager is saved.
+    std::optional<RunEnd> afterSuccess(const ProductionSettings& settings,
+                                       ProductionTotals& totals);
     // Looks at the line until a pager answers (present) or none does (not
     // present); false when asked to stop meanwhile.
     bool waitUntil(bool present, std::uint32_t intervalMs);

@@ -79,6 +79,15 @@ std::string serialNumberOf(const CodeplugImage& image) {
     return text.substr(0, text.find('\0'));
 }
 
+// Whether the image's serial number after a Program Pager is the pager's:
+// once the pager was written (in part or whole) it is, and so it is once it
+// was taken from the pager (it changed); before that the image's own is not
+// the pager's.
+bool serialNumberIsThePagers(const TransactionResult& result, bool changed) {
+    return result.ok() || changed || result.reason == TransactionReason::WriteFailed ||
+           result.reason == TransactionReason::ResetFailed;
+}
+
 // The overwrite question of the save dialog.
 Message overwriteQuestion(const std::string& path) {
     return Message{path + " already exists.\nDo you want to replace it ?\n", "Save As - Warning",
@@ -251,12 +260,8 @@ ProgrammingRecord Session::recordProgramming(const CodesWritten& codes,
     record.result = result;
     record.codeplugVersion = dp_.working.text(fieldmap::kVersionText, fieldmap::kVersionTextLength);
     record.frequency = dp_.controls.text(ctl::edtFrequency);
-    // The image holds the pager's serial number once the pager was written,
-    // or once it was taken from the pager (it changed); before that the
-    // image's own is not the pager's.
     const std::string serial = serialNumberOf(dp_.working);
-    if (result.ok() || serial != serialBefore || result.reason == TransactionReason::WriteFailed ||
-        result.reason == TransactionReason::ResetFailed)
+    if (serialNumberIsThePagers(result, serial != serialBefore))
         record.serialNumber = serial;
     // The identification text is set only when the pager identified itself.
     if (!link_->identificationText.empty()) {
