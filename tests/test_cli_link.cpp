@@ -326,6 +326,8 @@ TEST(CliLink, ABatchOfSimulatedPagersIsProgrammedUpToItsCount) {
               "F 1234565: programmed\n1 programmed, 0 failed.\n");
     EXPECT_EQ(QString(readAll(dir.filePath("log.csv"))).count("\r\n"), 2);
     ASSERT_EQ(sim.stop(), 0) << sim.errors();
+    EXPECT_NE(sim.errors().find("Pager 1 (QKAPABA123) is taken off the line.\n"),
+              std::string::npos);
 
     // Each pager of the batch is dumped in a file of its own.
     const Loaded first(dir.filePath("pager-1.dat"));

@@ -12,6 +12,7 @@
 #include "cli/cli_batch.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "codeplug/fieldmap.h"
 #include "codeplug/image.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
@@ -310,6 +311,12 @@ int runSimulate(const QStringList& args) {
     printError(what + pager.identification() + ") answers on " + server.slavePath() +
                ". Stop it with Ctrl+C.");
 
+    pager.onCableChange([&pager](int number, bool on) {
+        const std::string serial =
+            pager.eeprom().text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength);
+        printError("Pager " + std::to_string(number) + " (" + serial.substr(0, serial.find('\0')) +
+                   (on ? ") is on the line." : ") is taken off the line."));
+    });
     int status = kExitOk;
     if (!server.run(stopSignal())) {
         printError("The pseudo-terminal failed: " + server.error());

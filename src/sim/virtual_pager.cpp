@@ -156,6 +156,8 @@ void VirtualPager::takeOff(double nowMs) {
     // Its last answer is still on the line.
     offSinceMs_ = std::max(nowMs, lineFreeAtMs_);
     dropFrame();
+    if (cableObserver_)
+        cableObserver_(pagerNumber_, false);
 }
 
 void VirtualPager::putOnNext() {
@@ -170,6 +172,8 @@ void VirtualPager::putOnNext() {
     offSinceMs_.reset();
     exchangeCount_ = 0;
     identificationsInARow_ = 0;
+    if (cableObserver_)
+        cableObserver_(pagerNumber_, true);
 }
 
 std::vector<std::uint8_t> VirtualPager::hostBytes() const {

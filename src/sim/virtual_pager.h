@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -176,6 +177,11 @@ class VirtualPager {
     int pagerNumber() const { return pagerNumber_; }
     bool onCable() const { return !offSinceMs_.has_value(); }
     const std::vector<CodeplugImage>& pagersTakenOff() const { return takenOff_; }
+    // Told when a pager of a batch is taken off (false) or put on (true),
+    // with its number, on the thread that feeds the pager.
+    void onCableChange(std::function<void(int number, bool on)> observer) {
+        cableObserver_ = std::move(observer);
+    }
     // The serial number after this one: the digits and capitals counted up
     // from the right as an odometer counts, anything else left as it is.
     static std::string nextSerialNumber(std::string serial);
@@ -227,6 +233,7 @@ class VirtualPager {
     bool leaving_ = false;  // the pager goes once its answer is out
     int identificationsInARow_ = 0;
     std::vector<CodeplugImage> takenOff_;
+    std::function<void(int, bool)> cableObserver_;
 
     std::vector<WireByte> wire_;
     std::vector<ExchangeRecord> exchanges_;
