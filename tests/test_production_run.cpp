@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "files/codeplug_file.h"
 #include "link/clock.h"
@@ -42,6 +43,7 @@ struct ProductionLine : test::SessionOnPager<StoppingIO> {
     std::string nextPath = dir.filePath("next.dat").toStdString();
     std::atomic<bool> stop{false};
     std::vector<PagerReport> reports;
+    std::vector<std::string> savedWhenReported;  // the next pager's file, as each was reported
 
     explicit ProductionLine(sim::PagerSetup setup) : SessionOnPager(std::move(setup), true) {
         const AssignmentResult stepping =
@@ -55,7 +57,11 @@ struct ProductionLine : test::SessionOnPager<StoppingIO> {
 
     ProductionTotals run(ProductionSettings settings) {
         ProductionRun production(session, stop);
-        return production.run(settings, [this](const PagerReport& r) { reports.push_back(r); });
+        return production.run(settings, [this](const PagerReport& r) {
+            reports.push_back(r);
+            savedWhenReported.push_back(
+                test::readAll(QString::fromStdString(nextPath)).toStdString());
+        });
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
@@ -155,12 +161,22 @@ TEST(ProductionRun, FivePagersWithAFaultInTheThird) {
         << rows[3].toStdString();
     EXPECT_TRUE(rows[5].contains("QKAPABA127") && rows[5].contains(",1234563,on,1234564,on,"));
 
-    // The file holds the codeplug for the next pager.
-    test::RecordingIO io;
-    Session next(io);
-    ASSERT_TRUE(next.loadFile(line.nextPath).ok());
-    EXPECT_EQ(codesABF(next.data().working),
-              (std::vector<std::uint32_t>{1234564, 1234565, 1234569}));
+    // The file held the codeplug of each pager by the time it was found, and
+    // holds the next one's now: a run killed at any point gives no address
+    // twice.
+    line.savedWhenReported.push_back(
+        test::readAll(QString::fromStdString(line.nextPath)).toStdString());
+    EXPECT_EQ(line.savedWhenReported[0], "");
+    std::vector<std::vector<std::uint32_t>> saved = received;
+    saved.push_back({1234564, 1234565, 1234569});
+    ASSERT_EQ(line.savedWhenReported.size(), saved.size());
+    for (std::size_t i = 1; i < saved.size(); ++i) {
+        test::RecordingIO io;
+        DataProcess dp(io);
+        initialiseWorkingImage(dp);
+        ASSERT_TRUE(loadCodeplugFile(dp, line.savedWhenReported[i]).ok()) << i;
+        EXPECT_EQ(codesABF(dp.working), saved[i]) << "saved before pager " << i + 1;
+    }
 
     // After the last pager nothing answers.
     line.clock.sleepMs(60000);
