@@ -249,6 +249,14 @@ TEST(CliLink, APortThatCannotBeOpenedFailsWithTheMessageAndAHint) {
     EXPECT_EQ(program.exitCode, 1);
     EXPECT_EQ(program.err, busy + protocolError + "(answered Cancel)\n" + hint);
     EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
+
+    // A batch does not wait for pagers on a port it cannot open.
+    const auto batch =
+        runCli({"program", "--port", missing, "a.dat", "--batch", "-o", "b.dat"}, dir.path());
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.err, busy + hint);
+    EXPECT_TRUE(batch.out.empty()) << batch.out;
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
 }
 
 TEST(CliLink, ADuplicateAddressStopsProgramBeforeThePortIsOpened) {
