@@ -85,6 +85,8 @@ class Soak {
   public:
     Soak() : port_(pager_, clock_), session_(io_) {
         session_.setBackupsDirectory({});  // a thousand reads would fill the folder
+        // and five hundred programs the user's programming log
+        session_.setProgrammingLogPath({});
         session_.attachPort(PortChoice{1, "COM1", "COM1"}, port_, clock_, false);
     }
 

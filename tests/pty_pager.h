@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,9 +40,14 @@ class PtyPager {
         : pager(std::move(setup)), server(pager) {
         if (hangUpAfterBytes)
             server.hangUpAfter(*hangUpAfterBytes, hangUpDelayMs);
-        started = server.start();
-        if (started)
-            thread = std::thread([this] { server.run(stop); });
+        serve();
+    }
+    // The server set up by configure (a hook on the host's bytes, say)
+    // before it starts serving.
+    PtyPager(sim::PagerSetup setup, const std::function<void(sim::PtyServer&)>& configure)
+        : pager(std::move(setup)), server(pager) {
+        configure(server);
+        serve();
     }
     ~PtyPager() { finish(); }
     PtyPager(const PtyPager&) = delete;
@@ -59,6 +66,12 @@ class PtyPager {
     bool started = false;
 
   private:
+    void serve() {
+        started = server.start();
+        if (started)
+            thread = std::thread([this] { server.run(stop); });
+    }
+
     std::atomic<bool> stop{false};
     std::thread thread;
 };

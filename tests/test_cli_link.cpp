@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <signal.h>
+
+#include <atomic>
+
 #include "cli_runner.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
@@ -17,6 +21,8 @@
 #include "files/file_io.h"
 #include "link/clock.h"
 #include "link/trace_port.h"
+#include "pty_pager.h"
+#include "pull_points.h"
 #include "sim/virtual_pager.h"
 #include "sim/virtual_pager_port.h"
 #include "test_support.h"
@@ -199,6 +205,9 @@ TEST(CliLink, UsageErrorsWriteNothing) {
         {"program", "--port", missing, "a.dat", "--step", "up", "--step-values", "1,1,1,1,1,1"},
         {"program", "--port", missing, "a.dat", "--step", "inc", "--step-values", "1,9,0,0,0,0"},
         {"program", "--port", missing, "a.dat", "--step", "dec", "--step-values", "1,1"},
+        {"program", "--port", missing, "a.dat", "--count", "3"},
+        {"program", "--port", missing, "a.dat", "--batch", "--count", "0"},
+        {"simulate", "--batch", "0"},
         {"simulate", "--pll-type", "4"},
         {"simulate", "--band-byte", "0x100"},
         {"simulate", "--pager-id", "0x0F"},
@@ -239,6 +248,14 @@ TEST(CliLink, APortThatCannotBeOpenedFailsWithTheMessageAndAHint) {
     const auto program = runCli({"program", "--port", missing, "a.dat", "-o", "b.dat"}, dir.path());
     EXPECT_EQ(program.exitCode, 1);
     EXPECT_EQ(program.err, busy + protocolError + "(answered Cancel)\n" + hint);
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
+
+    // A batch does not wait for pagers on a port it cannot open.
+    const auto batch =
+        runCli({"program", "--port", missing, "a.dat", "--batch", "-o", "b.dat"}, dir.path());
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.err, busy + hint);
+    EXPECT_TRUE(batch.out.empty()) << batch.out;
     EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
 }
 
@@ -297,6 +314,99 @@ TEST(CliLink, TheSimulatorServesAGivenEepromAsItIsAndDumpsIt) {
         EXPECT_TRUE(r.out.empty()) << c.file;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     }
+}
+
+// --- production runs -----------------------------------------------------------
+
+TEST(CliLink, ABatchOfSimulatedPagersIsProgrammedUpToItsCount) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("run.dat"), startUpCodeplugText());
+    Simulator sim({"--batch", "2", "--serial", "QKAPABA123", "--dump", "pager.dat"}, dir.path());
+    ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.errors();
+
+    const auto r =
+        runCli({"program", "--port", sim.path(), "run.dat", "--batch", "--count", "1", "--step",
+                "inc", "--step-values", "1,1,0,0,0,1", "-o", "run.dat", "--log", "log.csv"},
+               dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E off, "
+              "F 1234565: programmed\n1 programmed, 0 failed.\n");
+    EXPECT_EQ(QString(readAll(dir.filePath("log.csv"))).count("\r\n"), 2);
+    ASSERT_EQ(sim.stop(), 0) << sim.errors();
+    EXPECT_NE(sim.errors().find("Pager 1 (QKAPABA123) is taken off the line.\n"),
+              std::string::npos);
+
+    // Each pager of the batch is dumped in a file of its own.
+    const Loaded first(dir.filePath("pager-1.dat"));
+    ASSERT_TRUE(first.ok) << testing::PrintToString(first.io.texts());
+    EXPECT_EQ(first.capcode(1), 1234560u);
+    EXPECT_EQ(first.dp.working.text(fm::kSerialNumber, fm::kSerialNumberLength), "QKAPABA123");
+    EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
+}
+
+TEST(CliLink, SigtermDuringAWriteLetsThePagerBeWrittenWholeAndLogged) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("run.dat"), startUpCodeplugText());
+    // The signal comes in the middle of block A: after the probe's four
+    // bytes and a hundred bytes into the block's frame.
+    const test::PullPoint blockA{"block A write",
+                                 sim::Command::Write,
+                                 std::uint16_t{0x000},
+                                 100,
+                                 0,
+                                 Outcome::Succeeded,
+                                 TransactionReason::None,
+                                 ""};
+    const std::size_t signalAt = 4 + test::hostBytesBefore(blockA, &programPager);
+    std::atomic<qint64> pid{0};
+    std::atomic<bool> signalled{false};
+    sim::PagerSetup setup = test::realTimePager();
+    setup.batchSize = 2;
+    setup.serialNumber = "QKAPABA123";
+    test::PtyPager pty(setup, [&](sim::PtyServer& server) {
+        server.onHostBytes(
+            signalAt, [&] { signalled = ::kill(static_cast<pid_t>(pid.load()), SIGTERM) == 0; });
+    });
+    ASSERT_TRUE(pty.started) << pty.server.error();
+
+    QProcess cli;
+    cli.setWorkingDirectory(dir.path());
+    cli.start(
+        QStringLiteral(HALVERNP_CLI_PATH),
+        {"program", "--port", QString::fromStdString(pty.path()), "run.dat", "--batch", "--step",
+         "inc", "--step-values", "1,1,0,0,0,1", "-o", "run.dat", "--log", "log.csv"});
+    ASSERT_TRUE(cli.waitForStarted());
+    pid = cli.processId();
+    ASSERT_TRUE(cli.waitForFinished(90000));
+    pty.finish();
+    const std::string err = cli.readAllStandardError().toStdString();
+    ASSERT_TRUE(signalled.load());
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0) << err;
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(),
+              "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E off, "
+              "F 1234565: programmed\nThe run was stopped.\n1 programmed, 0 failed.\n");
+    EXPECT_NE(err.find("Codeplug  Programmed  Successfully!"), std::string::npos) << err;
+
+    // The pager was written whole and reset; the next one was never looked at.
+    ASSERT_EQ(pty.pager.pagersTakenOff().size(), 1u);
+    const CodeplugImage& eeprom = pty.pager.pagersTakenOff()[0];
+    CodeplugImage sealed = eeprom;
+    sim::VirtualPager::makeChecksumsValid(sealed);
+    EXPECT_TRUE(sealed == eeprom);
+    EXPECT_EQ(eeprom.text(fm::kVersionText, fm::kVersionTextLength), "010210");
+    EXPECT_EQ(eeprom.be24(fm::addressWord(1)) >> 3, 1234560u);
+    EXPECT_EQ(pty.pager.exchanges().back().command, sim::Command::Reset);
+    EXPECT_EQ(pty.pager.pagerNumber(), 1);
+
+    const QStringList rows =
+        QString(readAll(dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].contains(",QKAPABA123,010204,010210,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(",programmed,")) << rows[1].toStdString();
+    // The next pager's codeplug was kept before the run ended.
+    EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
 }
 
 // --- the byte trace -----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_batch.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "codeplug/address_rules.h"
@@ -31,6 +32,7 @@ namespace halvernp::cli {
 namespace {
 
 constexpr int kMaxRetries = 1000;
+constexpr int kMaxBatchCount = 100000;
 
 // The progress gauge on standard error while it is a terminal: one line,
 // redrawn as the gauge moves, "[#####     ]  45%". A message ends the line
@@ -69,13 +71,6 @@ class TerminalGauge {
   private:
     bool enabled_;
     bool open_ = false;
-};
-
-// Where and how a transaction talks to the pager.
-struct LinkOptions {
-    PortChoice port;
-    int retries = 0;
-    QString tracePath;
 };
 
 void addLinkOptions(QCommandLineParser& parser) {
@@ -124,52 +119,17 @@ bool folderWritable(const QString& path) {
 
 enum class Transaction { Read, Program };
 
-// Runs one transaction on the port as the window runs it, with the gauge on
-// a terminal and the trace when asked for. After an open that failed, the
-// hint for it follows the port-busy message. Nothing when the trace file
-// cannot be written (nothing was run then).
+// Runs one transaction on the port as the window runs it. Nothing when the
+// trace file cannot be written (nothing was run then).
 std::optional<TransactionResult> runOnPort(CliSession& cli, const LinkOptions& options,
                                            Transaction transaction) {
-    std::ofstream traceFile;
-    if (!options.tracePath.isEmpty()) {
-        traceFile.open(options.tracePath.toStdString(), std::ios::out | std::ios::trunc);
-        if (!traceFile) {
-            printError("Cannot write the trace file \"" + options.tracePath.toStdString() + "\".");
-            return std::nullopt;
-        }
-    }
-
-    SystemClock clock;
-    QtSerialBytePort serial;
-    std::optional<TracePort> trace;
-    BytePort* port = &serial;
-    if (traceFile.is_open()) {
-        trace.emplace(serial, clock, traceFile);
-        port = &*trace;
-    }
-
-    TerminalGauge gauge;
-    DataProcess& dp = cli.session.data();
-    cli.io.beforeShow = [&](const Message&) { gauge.endLine(); };
-    dp.controls.setObserver([&](const std::string& name) {
-        if (name == ctl::CGauge1)
-            gauge.draw(dp.status.progress());
+    TransactionResult result;
+    const bool ran = onPort(cli, options, false, [&] {
+        result =
+            transaction == Transaction::Read ? cli.session.readPager() : cli.session.programPager();
     });
-
-    cli.session.attachPort(options.port, *port, clock, false);
-    const TransactionResult result =
-        transaction == Transaction::Read ? cli.session.readPager() : cli.session.programPager();
-    const std::string hint = cli.session.link()->lastOpenHint();
-    cli.session.detachPort();
-    gauge.endLine();
-    if (!hint.empty())
-        printError(hint);
-
-    dp.controls.setObserver(nullptr);
-    cli.io.beforeShow = nullptr;
-    if (trace && !trace->good())
-        printError("The trace file \"" + options.tracePath.toStdString() +
-                   "\" could not be written completely.");
+    if (!ran)
+        return std::nullopt;
     return result;
 }
 
@@ -245,7 +205,70 @@ int applyStepping(Session& session, const Stepping& s, QString& usage) {
     return typed != kExitOk ? typed : ticked;
 }
 
+// --batch and --count, with -o as the file the next pager's codeplug is
+// kept in.
+std::optional<ProductionSettings> productionSettings(const QCommandLineParser& parser,
+                                                     QString& error) {
+    ProductionSettings settings;
+    settings.savePath = parser.value("output").toStdString();
+    if (!parser.isSet("count"))
+        return settings;
+    bool ok = false;
+    const int count = parser.value("count").toInt(&ok);
+    if (!parser.isSet("batch") || !ok || count < 1 || count > kMaxBatchCount) {
+        error = "--count goes with --batch and takes a number from 1 to " +
+                QString::number(kMaxBatchCount);
+        return std::nullopt;
+    }
+    settings.count = count;
+    return settings;
+}
+
 }  // namespace
+
+bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
+            const std::function<void()>& work) {
+    std::ofstream traceFile;
+    if (!options.tracePath.isEmpty()) {
+        traceFile.open(options.tracePath.toStdString(), std::ios::out | std::ios::trunc);
+        if (!traceFile) {
+            printError("Cannot write the trace file \"" + options.tracePath.toStdString() + "\".");
+            return false;
+        }
+    }
+
+    SystemClock clock;
+    QtSerialBytePort serial;
+    std::optional<TracePort> trace;
+    BytePort* port = &serial;
+    if (traceFile.is_open()) {
+        trace.emplace(serial, clock, traceFile);
+        port = &*trace;
+    }
+
+    TerminalGauge gauge;
+    DataProcess& dp = cli.session.data();
+    cli.io.beforeShow = [&](const Message&) { gauge.endLine(); };
+    dp.controls.setObserver([&](const std::string& name) {
+        if (name == ctl::CGauge1)
+            gauge.draw(dp.status.progress());
+    });
+
+    cli.session.attachPort(options.port, *port, clock, openNow);
+    work();
+    const std::string hint = cli.session.link()->lastOpenHint();
+    cli.session.detachPort();
+    gauge.endLine();
+    if (!hint.empty())
+        printError(hint);
+
+    dp.controls.setObserver(nullptr);
+    cli.io.beforeShow = nullptr;
+    if (trace && !trace->good())
+        printError("The trace file \"" + options.tracePath.toStdString() +
+                   "\" could not be written completely.");
+    return true;
+}
 
 int runRead(const QStringList& args) {
     static const QString kUsage = verbUsage("read");
@@ -295,6 +318,9 @@ int runProgram(const QStringList& args) {
     parser.addOption({"yes", "Answer Yes to the \"LED Flash stay on\" question."});
     parser.addOption({"step", "Step the addresses after the run: inc or dec.", "inc|dec"});
     parser.addOption({"step-values", "Steps of the codes A to F, 0 to 8 each.", "A,B,C,D,E,F"});
+    parser.addOption({"batch", "Program pager after pager until stopped."});
+    parser.addOption({"count", "With --batch: stop after N pagers programmed.", "N"});
+    parser.addOption({"log", "Note each run in FILE.csv instead of the programming log.", "FILE"});
     if (!parser.parse(QStringList{"halvernp-cli program"} + args))
         return usageError(parser.errorText(), kUsage);
     QStringList positional = parser.positionalArguments();
@@ -310,6 +336,9 @@ int runProgram(const QStringList& args) {
         return usageError(error, kUsage);
     const auto steps = stepping(parser, error);
     if (!steps)
+        return usageError(error, kUsage);
+    const auto production = productionSettings(parser, error);
+    if (!production)
         return usageError(error, kUsage);
     const QString out = parser.value("output");
     if (!out.isEmpty() && !folderWritable(out))
@@ -333,6 +362,12 @@ int runProgram(const QStringList& args) {
     // edited first; a value its rule cannot let pass stops the command.
     cli.io.retriesLeft = options->retries;
     cli.io.answerYes = parser.isSet("yes");
+    if (parser.isSet("log"))
+        cli.session.setProgrammingLogPath(parser.value("log").toStdString());
+    if (parser.isSet("batch")) {
+        const int status = runBatch(cli, *options, *production);
+        return status == kExitOk && replaced ? kExitReplaced : status;
+    }
     const int messagesBefore = cli.io.messagesShown;
     const auto result = runOnPort(cli, *options, Transaction::Program);
     if (!result ||

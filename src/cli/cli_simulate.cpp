@@ -1,5 +1,3 @@
-#include <signal.h>
-
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -11,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_batch.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "codeplug/fieldmap.h"
 #include "codeplug/image.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
@@ -23,20 +23,7 @@ namespace halvernp::cli {
 
 namespace {
 
-// Set by SIGINT and SIGTERM; the server notices it within 20 ms.
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void requestStop(int) {
-    stopRequested = true;
-}
-
-bool catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
-}
+constexpr unsigned kMaxBatch = 10000;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -197,7 +184,52 @@ std::optional<sim::PagerSetup> pagerSetup(const QCommandLineParser& parser, QStr
         setup.versionStamp = *text;
     }
     setup.initialised = !parser.isSet("fresh");
+    if (parser.isSet("batch")) {
+        const auto v = numberOption("batch", kMaxBatch);
+        if (!v || *v == 0) {
+            error = QString("--batch takes a number from 1 to %1").arg(kMaxBatch);
+            return std::nullopt;
+        }
+        setup.batchSize = static_cast<int>(*v);
+    }
     return setup;
+}
+
+// Writes a pager's EEPROM as a codeplug file, an existing file kept as .bak.
+bool dumpEeprom(const std::string& path, const CodeplugImage& eeprom) {
+    const std::string text = codeplugText(eeprom);
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
+        const FileResult written = writeFileAtomically(path, text);
+        if (!written.ok)
+            printError("Cannot write the EEPROM to \"" + path + "\":\n" + written.error);
+        return written.ok;
+    }
+    const ReplaceResult replaced = replaceKeepingBackup(path, text);
+    if (!replaced.ok())
+        printError("Cannot replace \"" + path + "\" keeping the old file as .bak:\n" +
+                   replaced.error +
+                   (replaced.keptCopy.empty()
+                        ? std::string()
+                        : "\nThe old file is kept as \"" + replaced.keptCopy + "\"."));
+    return replaced.ok();
+}
+
+// The EEPROM of every pager the simulator put on the cable; a batch's as
+// OUT-1.dat, OUT-2.dat, ...
+bool dumpPagers(const sim::VirtualPager& pager, const QString& dump) {
+    if (pager.setup().batchSize <= 0)
+        return dumpEeprom(dump.toStdString(), pager.eeprom());
+    std::vector<CodeplugImage> eeproms = pager.pagersTakenOff();
+    if (pager.onCable())
+        eeproms.push_back(pager.eeprom());
+    const QFileInfo info(dump);
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    bool ok = true;
+    for (std::size_t i = 0; i < eeproms.size(); ++i)
+        ok = dumpEeprom((stem + "-" + QString::number(i + 1) + suffix).toStdString(), eeproms[i]) &&
+             ok;
+    return ok;
 }
 
 }  // namespace
@@ -215,6 +247,7 @@ int runSimulate(const QStringList& args) {
     parser.addOption({"patch-level", "Patch level byte.", "N"});
     parser.addOption({"eeprom", "Take the whole EEPROM from a codeplug file.", "IN.dat"});
     parser.addOption({"dump", "Write the EEPROM to OUT when stopped.", "OUT.dat"});
+    parser.addOption({"batch", "N pagers one after another.", "N"});
     if (!parser.parse(QStringList{"halvernp-cli simulate"} + args))
         return usageError(parser.errorText(), kUsage);
     if (!parser.positionalArguments().isEmpty())
@@ -262,34 +295,27 @@ int runSimulate(const QStringList& args) {
     const std::string firstLine = server.slavePath() + "\n";
     std::fwrite(firstLine.data(), 1, firstLine.size(), stdout);
     std::fflush(stdout);
-    printError("A virtual pager (" + pager.identification() + ") answers on " + server.slavePath() +
+    const std::string what =
+        setup->batchSize > 0
+            ? "A batch of " + std::to_string(setup->batchSize) + " virtual pagers ("
+            : std::string("A virtual pager (");
+    printError(what + pager.identification() + ") answers on " + server.slavePath() +
                ". Stop it with Ctrl+C.");
 
+    pager.onCableChange([&pager](int number, bool on) {
+        const std::string serial =
+            pager.eeprom().text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength);
+        printError("Pager " + std::to_string(number) + " (" + serial.substr(0, serial.find('\0')) +
+                   (on ? ") is on the line." : ") is taken off the line."));
+    });
     int status = kExitOk;
-    if (!server.run(stopRequested)) {
+    if (!server.run(stopSignal())) {
         printError("The pseudo-terminal failed: " + server.error());
         status = kExitFailure;
     }
 
-    if (!dump.isEmpty()) {
-        const std::string path = dump.toStdString();
-        const std::string text = codeplugText(pager.eeprom());
-        if (!QFileInfo::exists(dump)) {
-            const FileResult written = writeFileAtomically(path, text);
-            if (!written.ok) {
-                printError("Cannot write the EEPROM to \"" + path + "\":\n" + written.error);
-                return kExitFailure;
-            }
-        } else if (const ReplaceResult replaced = replaceKeepingBackup(path, text);
-                   !replaced.ok()) {
-            printError("Cannot replace \"" + path + "\" keeping the old file as .bak:\n" +
-                       replaced.error +
-                       (replaced.keptCopy.empty()
-                            ? std::string()
-                            : "\nThe old file is kept as \"" + replaced.keptCopy + "\"."));
-            return kExitFailure;
-        }
-    }
+    if (!dump.isEmpty() && !dumpPagers(pager, dump))
+        return kExitFailure;
     return status;
 }
 

@@ -25,25 +25,28 @@ const std::vector<Verb>& verbs() {
          "kept as OUT.bak; with --json both option pages are printed as show --json does.\n"
          "The codeplug read is also kept in the backups folder unless --no-backup is given."},
         {"program", runProgram,
-         "program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat]\n"
+         "program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat] [--batch]\n"
          "                                            program a pager",
          "Usage: halvernp-cli program --port PORT IN.dat [NAME=VALUE ...] [--yes] [--retries N]\n"
          "                            [--step inc|dec --step-values A,B,C,D,E,F] [-o OUT.dat]\n"
-         "                            [--trace FILE]\n"
+         "                            [--trace FILE] [--batch [--count N]] [--log FILE.csv]\n"
          "Loads IN as Load Codeplug loads it, sets each NAME to VALUE as save does and programs\n"
          "the pager on PORT. --yes answers Yes to the \"LED Flash stay on\" question. --step\n"
          "steps the addresses of the codes that are on after a successful run, by 0 to 8 each.\n"
          "With -o the codeplug after the run is saved to OUT, an existing OUT kept as OUT.bak\n"
-         "(-o IN.dat prepares the next pager of a production run)."},
+         "(-o IN.dat prepares the next pager of a production run). --batch programs pager after\n"
+         "pager until Ctrl+C, or until N were programmed. Every run is noted in the programming\n"
+         "log, or in FILE.csv."},
         {"simulate", runSimulate, "simulate [--dump OUT.dat]                 serve a virtual pager",
          "Usage: halvernp-cli simulate [--firmware N] [--pll-type 0-3] [--band-byte 0xNN]\n"
          "                             [--serial TEXT] [--pager-id 0xNN,0xNN] [--fresh]\n"
          "                             [--stamp TEXT] [--patch-level N] [--eeprom IN.dat]\n"
-         "                             [--dump OUT.dat]\n"
+         "                             [--dump OUT.dat] [--batch N]\n"
          "Serves a virtual pager on a pseudo-terminal in real time and prints the device to\n"
          "open as the first line of its output. Stops at Ctrl+C (SIGINT) or SIGTERM; --dump\n"
          "then writes the pager's EEPROM to OUT as the 2048 bytes stand, an existing OUT kept\n"
-         "as OUT.bak."},
+         "as OUT.bak. --batch puts N pagers on the line one after another, serial numbers\n"
+         "counted up, each taken off once programmed; --dump then writes OUT-1.dat, ..."},
         {"ports", runPorts, "ports                                     list this machine's ports",
          "Usage: halvernp-cli ports\n"
          "Lists the ports COM1 to COM256 whose device exists on this machine: the device\n"

@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "codeplug/control_names.h"
 #include "codeplug/fieldmap.h"
 
 #include "files/file_io.h"
 #include "link/ioprocess.h"
+#include "link/pager_image.h"
 
 namespace halvernp {
 
@@ -61,6 +63,31 @@ KeptFile keepUnderFreeName(const std::string& folder, const std::string& name,
     return {{}, "There is no free name for it."};
 }
 
+// A name in the user's data folder for the program: the window's
+// AppDataLocation, named here so that the command line, another application
+// by name, uses the same folder. Empty when there is no such folder.
+std::string inDataFolder(const char* name) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    return (data + "/halvernp/" + name).toStdString();
+}
+
+// The serial number of an image, up to the 0x00 that ends a shorter one.
+std::string serialNumberOf(const CodeplugImage& image) {
+    const std::string text = image.text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength);
+    return text.substr(0, text.find('\0'));
+}
+
+// Whether the image's serial number after a Program Pager is the pager's:
+// once the pager was written (in part or whole) it is, and so it is once it
+// was taken from the pager (it changed); before that the image's own is not
+// the pager's.
+bool serialNumberIsThePagers(const TransactionResult& result, bool changed) {
+    return result.ok() || changed || result.reason == TransactionReason::WriteFailed ||
+           result.reason == TransactionReason::ResetFailed;
+}
+
 // The overwrite question of the save dialog.
 Message overwriteQuestion(const std::string& path) {
     return Message{path + " already exists.\nDo you want to replace it ?\n", "Save As - Warning",
@@ -69,7 +96,7 @@ Message overwriteQuestion(const std::string& path) {
 
 }  // namespace
 
-Session::Session(UserIO& io) : dp_(io), editing_(dp_) {
+Session::Session(UserIO& io) : io_(io), dp_(io_), editing_(dp_) {
     initialiseWorkingImage(dp_);
     // The window fills its first page when it is first shown.
     editing_.showActivePage();
@@ -176,7 +203,7 @@ void Session::detachPort() {
 }
 
 TransactionResult Session::readPager() {
-    const TransactionResult result = runTransaction(halvernp::readPager);
+    const TransactionResult result = runTransaction([this] { return halvernp::readPager(*link_); });
     if (result.ok()) {
         editing_.showActivePage();
         keepBackupOfRead();
@@ -185,12 +212,11 @@ TransactionResult Session::readPager() {
 }
 
 std::string Session::defaultBackupsDirectory() {
-    // The window's AppDataLocation, named here so that the command line,
-    // another application by name, keeps its backups in the same folder.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        return {};
-    return (data + "/halvernp/backups").toStdString();
+    return inDataFolder("backups");
+}
+
+std::string Session::defaultProgrammingLogPath() {
+    return inDataFolder("programming-log.csv");
 }
 
 void Session::keepBackupOfRead() {
@@ -211,15 +237,69 @@ void Session::keepBackupOfRead() {
 }
 
 TransactionResult Session::programPager() {
-    return runTransaction(halvernp::programPager);
+    return runTransaction([this] {
+        // The codes as they go to the pager: a successful run steps them
+        // afterwards for the next one.
+        const CodesWritten codes = codesOf(dp_.working);
+        const std::string serialBefore = serialNumberOf(dp_.working);
+        link_->identificationText.clear();
+        const TransactionResult result = halvernp::programPager(*link_);
+        lastProgramming_ = recordProgramming(codes, serialBefore, result);
+        logProgramming(lastProgramming_);
+        return result;
+    });
 }
 
-TransactionResult Session::runTransaction(TransactionResult (*transaction)(IOProcess&)) {
+ProgrammingRecord Session::recordProgramming(const CodesWritten& codes,
+                                             const std::string& serialBefore,
+                                             const TransactionResult& result) {
+    ProgrammingRecord record;
+    record.time = backupClock_();
+    record.port = link_->name();
+    record.codes = codes;
+    record.result = result;
+    record.codeplugVersion = dp_.working.text(fieldmap::kVersionText, fieldmap::kVersionTextLength);
+    record.frequency = dp_.controls.text(ctl::edtFrequency);
+    const std::string serial = serialNumberOf(dp_.working);
+    if (serialNumberIsThePagers(result, serial != serialBefore))
+        record.serialNumber = serial;
+    // The identification text is set only when the pager identified itself.
+    if (!link_->identificationText.empty()) {
+        record.firmware = firmwareTextOf(link_->identificationText);
+        if (const auto version = firmwareVersionOf(record.firmware))
+            record.patchKind = patchKindFor(*version);
+    }
+    return record;
+}
+
+void Session::logProgramming(const ProgrammingRecord& record) {
+    if (logPath_.empty())
+        return;
+    const std::string error = appendToProgrammingLog(logPath_, record);
+    if (error.empty() || logFailureShown_)
+        return;
+    logFailureShown_ = true;
+    dp_.message("The programming could not be noted in the programming log \"" + logPath_ +
+                "\":\n" + error + "\nThe programming itself is not affected.");
+}
+
+IdentifyResult Session::probePager() {
+    if (!link_)
+        return IdentifyResult::SendFailed;
+    io_.quiet = true;
+    if (!link_->opened())
+        link_->reopenPort();
+    const IdentifyResult result = link_->identifyPager();
+    io_.quiet = false;
+    return result;
+}
+
+TransactionResult Session::runTransaction(const std::function<TransactionResult()>& transaction) {
     if (!link_)
         return TransactionResult::failed(TransactionReason::NoPort);
     if (editing_.commitPendingEdit() == CommitResult::Abandon)
         return TransactionResult::refused(TransactionReason::PendingEdit);
-    return transaction(*link_);
+    return transaction();
 }
 
 }  // namespace halvernp

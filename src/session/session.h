@@ -14,12 +14,12 @@
 #include "files/file_io.h"
 #include "link/byteport.h"
 #include "link/clock.h"
+#include "link/ioprocess.h"
 #include "link/port_names.h"
 #include "link/transactions.h"
+#include "session/programming_log.h"
 
 namespace halvernp {
-
-class IOProcess;
 
 // Why a save did not happen.
 enum class SaveReason {
@@ -39,6 +39,23 @@ enum class OverwritePolicy {
     Ask,      // the window: the overwrite question through UserIO
     Refuse,   // the command line without --force: "... already exists."
     Replace,  // replace it without asking
+};
+
+// The technician's UserIO with a switch that silences it: a quiet probe of
+// the line shows nothing, whatever the port says.
+class QuietableIO : public UserIO {
+  public:
+    explicit QuietableIO(UserIO& target) : target_(target) {}
+    Answer show(const Message& message) override {
+        return quiet ? message.defaultAnswer : target_.show(message);
+    }
+    void processPendingMessages() override { target_.processPendingMessages(); }
+    void setMainWindowEnabled(bool enabled) override { target_.setMainWindowEnabled(enabled); }
+
+    bool quiet = false;
+
+  private:
+    UserIO& target_;
 };
 
 // One working codeplug and everything around it, as the main window holds it:
@@ -121,16 +138,39 @@ class Session {
     // Empty: no backups (halvernp-cli read --no-backup). Created when needed.
     void setBackupsDirectory(std::string directory) { backupsDir_ = std::move(directory); }
     const std::string& backupsDirectory() const { return backupsDir_; }
-    // The time a backup is named by; the local time unless set.
+    // The time a backup is named by and a programming log row carries; the
+    // local time unless set.
     void setBackupClock(std::function<QDateTime()> now) { backupClock_ = std::move(now); }
     // The file the last successful read was kept in; empty when it was not.
     const std::string& lastBackupPath() const { return lastBackupPath_; }
 
+    // The programming log: every Program Pager that reached the pager
+    // (successful or not) appends one row to a CSV file, by default
+    // programming-log.csv in the user's data folder, beside the backups
+    // folder. A row that cannot be written does not fail the programming; the
+    // first such failure of a session is shown as a plain message.
+    static std::string defaultProgrammingLogPath();
+    // Empty: no log.
+    void setProgrammingLogPath(std::string path) { logPath_ = std::move(path); }
+    const std::string& programmingLogPath() const { return logPath_; }
+    // What the last Program Pager that reached the pager did.
+    const ProgrammingRecord& lastProgramming() const { return lastProgramming_; }
+
+    // A quiet look at the line: the pager's identification alone, without
+    // a message whatever happens (a port that was closed is opened first).
+    // What the identification came to; NoReply or SendFailed when nothing
+    // answered.
+    IdentifyResult probePager();
+
   private:
     void keepBackupOfRead();
+    ProgrammingRecord recordProgramming(const CodesWritten& codes, const std::string& serialBefore,
+                                        const TransactionResult& result);
+    void logProgramming(const ProgrammingRecord& record);
     SaveResult reportReplace(const std::string& path, const ReplaceResult& replaced);
-    TransactionResult runTransaction(TransactionResult (*transaction)(IOProcess&));
+    TransactionResult runTransaction(const std::function<TransactionResult()>& transaction);
 
+    QuietableIO io_;
     DataProcess dp_;
     FieldEditing editing_;
     std::unique_ptr<IOProcess> link_;
@@ -138,6 +178,9 @@ class Session {
     std::function<QDateTime()> backupClock_ = [] { return QDateTime::currentDateTime(); };
     std::string lastBackupPath_;
     bool backupFailureShown_ = false;
+    std::string logPath_ = defaultProgrammingLogPath();
+    ProgrammingRecord lastProgramming_;
+    bool logFailureShown_ = false;
 };
 
 }  // namespace halvernp

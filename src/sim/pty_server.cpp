@@ -125,8 +125,11 @@ bool PtyServer::run(const std::atomic<bool>& stop) {
             for (ssize_t i = 0; i < got; ++i) {
                 for (const TimedByte& answer : pager_.receive(buffer[i], at))
                     outgoing.push_back(answer);
-                if (hangUpAfterBytes_ && ++heard == *hangUpAfterBytes_)
+                ++heard;
+                if (hangUpAfterBytes_ && heard == *hangUpAfterBytes_)
                     hangUpAtMs = at + hangUpDelayMs_;
+                if (action_ && heard == actionAfterBytes_)
+                    action_();
             }
             // A simulator may serve a whole day of training: keep its log to
             // the recent past rather than let it grow without end.

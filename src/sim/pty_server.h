@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,12 @@ class PtyServer {
         hangUpAfterBytes_ = hostBytes;
         hangUpDelayMs_ = delayMs;
     }
+    // Runs action once on the server's thread, as soon as the host has sent
+    // `hostBytes` bytes (heard by the pager or not). Set before run().
+    void onHostBytes(std::size_t hostBytes, std::function<void()> action) {
+        actionAfterBytes_ = hostBytes;
+        action_ = std::move(action);
+    }
     // When the cable was pulled; read it once run() has returned.
     std::optional<std::chrono::steady_clock::time_point> hungUpAt() const { return hungUpAt_; }
 
@@ -62,6 +69,8 @@ class PtyServer {
     std::string error_;
     std::optional<std::size_t> hangUpAfterBytes_;
     int hangUpDelayMs_ = 0;
+    std::size_t actionAfterBytes_ = 0;
+    std::function<void()> action_;
     std::optional<std::chrono::steady_clock::time_point> hungUpAt_;
 };
 

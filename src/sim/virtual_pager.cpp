@@ -33,6 +33,10 @@ constexpr PagerTextCommand kTextCommands[] = {
     {"SQarRST", Command::Reset, kAck, 50},
 };
 
+// A pager of a batch that the host identifies this many times in a row,
+// and does nothing else with, is taken off.
+constexpr int kIdentificationsBeforeTakenOff = 3;
+
 // After power-up the pager sends its identification as an 18-byte string.
 constexpr std::size_t kIdentificationStringLength = 18;
 
@@ -113,6 +117,63 @@ VirtualPager::VirtualPager(PagerSetup setup) : setup_(std::move(setup)) {
         makeChecksumsValid(eeprom_);
     identification_ = setup_.identification.empty() ? identificationFor(setup_.firmwareVersion)
                                                     : setup_.identification;
+    startEeprom_ = eeprom_;
+    CodeplugImage sealed = eeprom_;
+    makeChecksumsValid(sealed);
+    startChecksumsValid_ = sealed == eeprom_;
+}
+
+std::string VirtualPager::nextSerialNumber(std::string serial) {
+    for (auto c = serial.rbegin(); c != serial.rend(); ++c) {
+        if (*c >= '0' && *c <= '8') {
+            ++*c;
+            return serial;
+        }
+        if (*c >= 'A' && *c <= 'Y') {
+            ++*c;
+            return serial;
+        }
+        if (*c == '9')
+            *c = '0';
+        else if (*c == 'Z')
+            *c = 'A';
+    }
+    return serial;
+}
+
+bool VirtualPager::onCableAt(double nowMs) {
+    if (setup_.batchSize <= 0 || !offSinceMs_)
+        return true;
+    if (pagerNumber_ >= setup_.batchSize || nowMs < *offSinceMs_ + setup_.offCableMs)
+        return false;
+    putOnNext();
+    return true;
+}
+
+void VirtualPager::takeOff(double nowMs) {
+    leaving_ = false;
+    takenOff_.push_back(eeprom_);
+    // Its last answer is still on the line.
+    offSinceMs_ = std::max(nowMs, lineFreeAtMs_);
+    dropFrame();
+    if (cableObserver_)
+        cableObserver_(pagerNumber_, false);
+}
+
+void VirtualPager::putOnNext() {
+    eeprom_ = startEeprom_;
+    std::string next = startEeprom_.text(fm::kSerialNumber, fm::kSerialNumberLength);
+    for (int n = 0; n < pagerNumber_; ++n)
+        next = nextSerialNumber(next);
+    eeprom_.setText(fm::kSerialNumber, next);
+    if (startChecksumsValid_)
+        makeChecksumsValid(eeprom_);
+    ++pagerNumber_;
+    offSinceMs_.reset();
+    exchangeCount_ = 0;
+    identificationsInARow_ = 0;
+    if (cableObserver_)
+        cableObserver_(pagerNumber_, true);
 }
 
 std::vector<std::uint8_t> VirtualPager::hostBytes() const {
@@ -141,6 +202,8 @@ FaultRule VirtualPager::takeFault(Command command, std::optional<std::uint16_t> 
         if (rule.command != Command::Any && rule.command != command)
             continue;
         if (rule.exchange >= 0 && rule.exchange != exchangeCount_)
+            continue;
+        if (rule.pager != 0 && rule.pager != pagerNumber_)
             continue;
         if (rule.address && rule.address != address)
             continue;
@@ -172,11 +235,25 @@ void VirtualPager::checkPace(std::uint32_t requiredMs) {
 
 void VirtualPager::record(Command command, std::string text, std::uint16_t address,
                           std::size_t count, Fault fault, double nowMs) {
-    exchanges_.push_back({exchangeCount_, command, std::move(text), address, count, fault, nowMs});
+    exchanges_.push_back(
+        {pagerNumber_, exchangeCount_, command, std::move(text), address, count, fault, nowMs});
     ++exchangeCount_;
+    // In a batch, a pager that the host only identifies is waited for to go.
+    identificationsInARow_ = command == Command::Identify ? identificationsInARow_ + 1 : 0;
+    if (setup_.batchSize > 0 && identificationsInARow_ >= kIdentificationsBeforeTakenOff)
+        leaving_ = true;
 }
 
 std::vector<TimedByte> VirtualPager::receive(std::uint8_t byte, double nowMs) {
+    if (!onCableAt(nowMs))
+        return {};
+    std::vector<TimedByte> out = hear(byte, nowMs);
+    if (leaving_)
+        takeOff(nowMs);
+    return out;
+}
+
+std::vector<TimedByte> VirtualPager::hear(std::uint8_t byte, double nowMs) {
     wire_.push_back({nowMs, true, byte});
     // A command the host abandoned half-way is forgotten after a silence.
     if (!frameTimes_.empty() && nowMs - frameTimes_.back() > setup_.frameTimeoutMs)
@@ -283,6 +360,9 @@ void VirtualPager::answerText(std::size_t index, double nowMs, std::vector<Timed
                        fault.fault != Fault::Identification;
     if (command.command == Command::Reset && heard)
         ++resets_;
+    // In a batch, a pager the host has reset is done and taken off.
+    if (command.command == Command::Reset && fault.fault == Fault::None && setup_.batchSize > 0)
+        leaving_ = true;
     send(reply, nowMs, out);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +31,10 @@ enum class Fault {
 };
 
 // Spoils the exchanges it matches: by command, by exchange number (0 is the
-// first exchange the pager heard), by block address; `times` of them, or all
-// with -1.
+// first exchange the pager heard), by block address, by pager of a batch;
+// `times` of them, or all with -1.
 //     FaultRule(Fault::Garbage, Command::Reset).withByte('0').repeated(2)
+//     FaultRule(Fault::Nak, Command::Write).atAddress(0x100).onPager(3)
 struct FaultRule {
     FaultRule() = default;
     FaultRule(Fault f, Command c = Command::Any) : fault(f), command(c) {}
@@ -52,6 +54,11 @@ struct FaultRule {
         byte = garbage;
         return *this;
     }
+    // Only the number-th pager of a batch, counting from 1.
+    FaultRule& onPager(int number) {
+        pager = number;
+        return *this;
+    }
 
     Fault fault = Fault::None;
     Command command = Command::Any;
@@ -59,6 +66,7 @@ struct FaultRule {
     std::optional<std::uint16_t> address;
     int times = 1;
     std::uint8_t byte = 0x3F;  // the garbage byte
+    int pager = 0;             // 0: any pager
 };
 
 struct PagerTiming {
@@ -90,6 +98,17 @@ struct PagerSetup {
     PagerTiming timing;
     double frameTimeoutMs = 1000;  // a silence this long drops a half-heard command
     double paceToleranceMs = 0;    // slack before a short pause counts as too fast
+
+    // A production run: this many pagers on the cable one after another (0:
+    // one pager that stays). Each comes with the EEPROM the first started
+    // with, its serial number counted up from the first's (QKAPABA123,
+    // QKAPABA124, ...). A pager is taken off once the host has reset it, or
+    // once the host does nothing but identify it (three identifications in a
+    // row: the host waits for it to go, as after a failed programming), and
+    // off the cable it hears nothing. The next is put on offCableMs later;
+    // after the last, nothing answers.
+    int batchSize = 0;
+    double offCableMs = 3000;
 };
 
 struct TimedByte {
@@ -106,6 +125,7 @@ struct WireByte {
 };
 
 struct ExchangeRecord {
+    int pager;  // which pager of a batch heard it, from 1
     int number;
     Command command;
     std::string text;  // a text command as sent
@@ -151,6 +171,21 @@ class VirtualPager {
     int resets() const { return resets_; }
     void clearLog();
 
+    // A batch: the number of the pager on the cable, or of the last one taken
+    // off (from 1); whether a pager is on the cable now; the EEPROMs of the
+    // pagers taken off, in order.
+    int pagerNumber() const { return pagerNumber_; }
+    bool onCable() const { return !offSinceMs_.has_value(); }
+    const std::vector<CodeplugImage>& pagersTakenOff() const { return takenOff_; }
+    // Told when a pager of a batch is taken off (false) or put on (true),
+    // with its number, on the thread that feeds the pager.
+    void onCableChange(std::function<void(int number, bool on)> observer) {
+        cableObserver_ = std::move(observer);
+    }
+    // The serial number after this one: the digits and capitals counted up
+    // from the right as an odometer counts, anything else left as it is.
+    static std::string nextSerialNumber(std::string serial);
+
     // The identification text of a pager with this firmware.
     static std::string identificationFor(std::uint32_t firmwareVersion);
     // The program's default image as a pager holds it: valid checksums and
@@ -160,6 +195,13 @@ class VirtualPager {
     static void makeChecksumsValid(CodeplugImage& image);
 
   private:
+    // A batch: whether a pager is on the cable at this moment, putting the
+    // next one on when its time has come.
+    bool onCableAt(double nowMs);
+    void takeOff(double nowMs);
+    void putOnNext();
+
+    std::vector<TimedByte> hear(std::uint8_t byte, double nowMs);
     void dropFrame();
     FaultRule takeFault(Command command, std::optional<std::uint16_t> address);
     void send(const std::vector<std::uint8_t>& bytes, double earliestMs,
@@ -183,6 +225,15 @@ class VirtualPager {
     double lineFreeAtMs_ = 0;
     int exchangeCount_ = 0;
     int resets_ = 0;
+
+    CodeplugImage startEeprom_;
+    bool startChecksumsValid_ = false;
+    int pagerNumber_ = 1;
+    std::optional<double> offSinceMs_;
+    bool leaving_ = false;  // the pager goes once its answer is out
+    int identificationsInARow_ = 0;
+    std::vector<CodeplugImage> takenOff_;
+    std::function<void(int, bool)> cableObserver_;
 
     std::vector<WireByte> wire_;
     std::vector<ExchangeRecord> exchanges_;

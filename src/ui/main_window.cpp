@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -53,6 +54,7 @@ enum class WindowCommand {
     Help,
     Version,
     OpenBackups,
+    OpenProgrammingLog,
 };
 
 namespace {
@@ -98,6 +100,7 @@ const std::vector<MenuRow>& menuTable() {
          {{"Open1", "&Load Codeplug ", QKeySequence(Qt::Key_F8), C::Load},
           {"Save1", nullptr, QKeySequence(Qt::Key_F7), C::Save},
           {"OpenBackups1", "Open &Backups Folder", kNoKey, C::OpenBackups},
+          {"OpenProgrammingLog1", "Open Programming &Log", kNoKey, C::OpenProgrammingLog},
           {"N1", "-", kNoKey},
           {"Options", "&Setup", kNoKey},
           {"N5", "-", kNoKey},
@@ -559,6 +562,9 @@ void MainWindow::run(WindowCommand command, bool fromButton) {
         case C::OpenBackups:
             openBackupsFolder();
             break;
+        case C::OpenProgrammingLog:
+            openProgrammingLog();
+            break;
     }
 }
 
@@ -569,6 +575,18 @@ void MainWindow::openBackupsFolder() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         return;
     io_->message("The backups folder \"" + folder.toStdString() + "\" cannot be opened.");
+}
+
+void MainWindow::openProgrammingLog() {
+    // The log comes with the first Program Pager.
+    const QString log = QString::fromStdString(session_->programmingLogPath());
+    if (log.isEmpty() || !QFileInfo::exists(log)) {
+        io_->message("No pager has been programmed yet: the programming log \"" +
+                     log.toStdString() + "\" does not exist.");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(log)))
+        io_->message("The programming log \"" + log.toStdString() + "\" cannot be opened.");
 }
 
 void MainWindow::fKeyClicked(const QString& name) {

@@ -108,6 +108,7 @@ class MainWindow : public QMainWindow {
     void showHelpIfAny();
     void flashVersion();
     void openBackupsFolder();
+    void openProgrammingLog();
     void helpButtonFocus(bool entered);
 
     std::string settingsDir() const;

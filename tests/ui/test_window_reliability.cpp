@@ -102,6 +102,35 @@ TEST_F(WindowTest, EveryReadIsKeptAndTheFileMenuOpensTheBackupsFolder) {
     EXPECT_EQ(item("OpenBackups1")->parent()->objectName(), QStringLiteral("File1"));
 }
 
+TEST_F(WindowTest, TheFileMenuOpensTheProgrammingLogOnceAPagerWasProgrammed) {
+    QTemporaryDir data;
+    const QString log = data.filePath("programming-log.csv");
+    window->session().setProgrammingLogPath(log.toStdString());
+    window->session().setBackupsDirectory({});
+
+    UrlCatcher catcher;
+    item("OpenProgrammingLog1")->trigger();
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    EXPECT_EQ(io.texts(), std::vector<std::string>{"No pager has been programmed yet: the "
+                                                   "programming log \"" +
+                                                   log.toStdString() + "\" does not exist."});
+
+    io.clear();
+    ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
+    ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F4); }));
+    EXPECT_EQ(io.texts(),
+              (std::vector<std::string>{linkmsg::kCodeplugRead, linkmsg::kCodeplugProgrammed}));
+    item("OpenProgrammingLog1")->trigger();
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(log)});
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(",programmed,")) << lines[1].toStdString();
+    EXPECT_EQ(item("OpenProgrammingLog1")->text(), QStringLiteral("Open Programming &Log"));
+    EXPECT_EQ(item("OpenProgrammingLog1")->parent()->objectName(), QStringLiteral("File1"));
+}
+
 }  // namespace
 }  // namespace halvernp::test
 

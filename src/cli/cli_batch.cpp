@@ -1,0 +1,70 @@
+#include "cli/cli_batch.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "link/ioprocess.h"
+#include "session/session.h"
+
+namespace halvernp::cli {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void requestStop(int) {
+    stopRequested = true;
+}
+
+void printLine(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+const std::atomic<bool>& stopSignal() {
+    return stopRequested;
+}
+
+bool catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettings& settings) {
+    if (!catchStopSignals()) {
+        printError("Cannot catch SIGINT and SIGTERM.");
+        return kExitFailure;
+    }
+    ProductionTotals totals;
+    bool opened = false;
+    const bool ran = onPort(cli, options, true, [&] {
+        opened = cli.session.link()->opened();
+        if (!opened)
+            return;
+        printError("Waiting for pagers on " + options.port.displayName +
+                   "; Ctrl+C ends the run between two pagers.");
+        ProductionRun run(cli.session, stopSignal());
+        totals = run.run(settings, [&](const PagerReport& report) {
+            printLine(pagerLine(report));
+            // Each pager has the protocol-error box answered as the first.
+            cli.io.retriesLeft = options.retries;
+        });
+    });
+    if (!ran || !opened)
+        return kExitFailure;
+    if (const std::string end = runEndText(totals.end); !end.empty())
+        printLine(end);
+    printLine(totalsLine(totals));
+    return totals.ok() ? kExitOk : kExitFailure;
+}
+
+}  // namespace halvernp::cli

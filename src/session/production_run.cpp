@@ -1,0 +1,160 @@
+#include "session/production_run.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "codeplug/address_rules.h"
+#include "codeplug/control_names.h"
+#include "link/ioprocess.h"
+#include "session/session.h"
+
+namespace halvernp {
+
+namespace {
+
+// How often a wait looks at the stop request.
+constexpr std::uint32_t kStopCheckMs = 100;
+
+// Something answered the identification: a pager is on the cable, whatever
+// it said.
+bool answered(IdentifyResult result) {
+    return result != IdentifyResult::NoReply && result != IdentifyResult::SendFailed;
+}
+
+bool counted(const ProductionSettings& settings, const ProductionTotals& totals) {
+    return settings.count && totals.programmed >= *settings.count;
+}
+
+// Program Pager did not start: nothing that another pager would change.
+bool cannotProgram(const TransactionResult& result) {
+    return result.reason == TransactionReason::NoPort ||
+           result.reason == TransactionReason::PendingEdit;
+}
+
+constexpr std::pair<RunEnd, const char*> kEndTexts[] = {
+    {RunEnd::Counted, ""},
+    {RunEnd::Stopped, "The run was stopped."},
+    {RunEnd::SaveFailed,
+     "The run stops: the codeplug for the next pager could not be saved, so it cannot go on "
+     "without giving an address twice."},
+    {RunEnd::NotStepped,
+     "The run stops: the addresses did not step, and the next pager would get an address "
+     "already given."},
+    {RunEnd::CannotProgram, "The run stops: Program Pager cannot start."},
+};
+
+std::string orUnknown(const std::string& text) {
+    return text.empty() ? "unknown" : text;
+}
+
+}  // namespace
+
+ProductionRun::ProductionRun(Session& session, const std::atomic<bool>& stop)
+    : session_(session), stop_(stop) {}
+
+ProductionTotals ProductionRun::run(const ProductionSettings& settings, const Report& report) {
+    ProductionTotals totals;
+    for (int number = 1;; ++number) {
+        if (const auto end = programNext(settings, number, totals, report)) {
+            totals.end = *end;
+            return totals;
+        }
+    }
+}
+
+std::optional<RunEnd> ProductionRun::programNext(const ProductionSettings& settings, int number,
+                                                 ProductionTotals& totals, const Report& report) {
+    if (counted(settings, totals))
+        return RunEnd::Counted;
+    if (!waitUntil(true, settings.probeIntervalMs))
+        return RunEnd::Stopped;
+    const TransactionResult result = session_.programPager();
+    if (cannotProgram(result))
+        return RunEnd::CannotProgram;
+    report(PagerReport{number, session_.lastProgramming()});
+    if (!result.ok())
+        ++totals.failed;
+    else if (const auto end = afterSuccess(settings, totals))
+        return end;
+    if (counted(settings, totals))
+        return RunEnd::Counted;
+    if (!waitUntil(false, settings.probeIntervalMs))
+        return RunEnd::Stopped;
+    return std::nullopt;
+}
+
+std::optional<RunEnd> ProductionRun::afterSuccess(const ProductionSettings& settings,
+                                                  ProductionTotals& totals) {
+    ++totals.programmed;
+    if (!addressesStepped(session_.lastProgramming().codes))
+        return RunEnd::NotStepped;
+    if (!settings.savePath.empty() &&
+        !session_.saveFile(settings.savePath, OverwritePolicy::Replace).ok())
+        return RunEnd::SaveFailed;
+    return std::nullopt;
+}
+
+bool ProductionRun::waitUntil(bool present, std::uint32_t intervalMs) {
+    for (;;) {
+        if (stop_.load())
+            return false;
+        if (answered(session_.probePager()) == present)
+            return true;
+        if (!pause(intervalMs))
+            return false;
+    }
+}
+
+bool ProductionRun::pause(std::uint32_t intervalMs) {
+    Clock& clock = session_.link()->clock();
+    for (std::uint32_t waited = 0; waited < intervalMs;) {
+        if (stop_.load())
+            return false;
+        const std::uint32_t step = std::min(kStopCheckMs, intervalMs - waited);
+        clock.sleepMs(step);
+        waited += step;
+    }
+    return !stop_.load();
+}
+
+bool ProductionRun::addressesStepped(const CodesWritten& written) const {
+    const DataProcess& dp = session_.data();
+    if (!dp.controls.checked(ctl::chkAutoIncrementorDecrement))
+        return true;
+    const CodesWritten next = codesOf(dp.working);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (written[i].enabled && dp.stepValues[i] > 0 && next[i].address == written[i].address)
+            return false;
+    return true;
+}
+
+std::string pagerLine(const PagerReport& report) {
+    const ProgrammingRecord& r = report.record;
+    std::string line = "pager " + std::to_string(report.number) + ": " +
+                       orUnknown(printableText(r.serialNumber)) + ", firmware " +
+                       orUnknown(printableText(r.firmware));
+    for (std::size_t i = 0; i < r.codes.size(); ++i) {
+        line += ", ";
+        line += static_cast<char>('A' + i);
+        line += ' ';
+        line += r.codes[i].enabled ? addressText(r.codes[i].address) : "off";
+    }
+    line += ": ";
+    line += outcomeWord(r.result.outcome);
+    if (!r.result.ok())
+        line += std::string(" (") + reasonText(r.result.reason) + ")";
+    return line;
+}
+
+std::string totalsLine(const ProductionTotals& totals) {
+    return std::to_string(totals.programmed) + " programmed, " + std::to_string(totals.failed) +
+           " failed.";
+}
+
+const char* runEndText(RunEnd end) {
+    const auto row = std::find_if(std::begin(kEndTexts), std::end(kEndTexts),
+                                  [end](const auto& r) { return r.first == end; });
+    return row == std::end(kEndTexts) ? "" : row->second;
+}
+
+}  // namespace halvernp

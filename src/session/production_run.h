@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "session/programming_log.h"
+
+namespace halvernp {
+
+class Session;
+
+struct ProductionSettings {
+    // The run ends once this many pagers were programmed successfully;
+    // without a count it runs until it is asked to stop.
+    std::optional<int> count;
+    // After each success the codeplug, with the addresses the next pager is
+    // to get, is saved here (an existing file kept as ".bak"); empty: not.
+    std::string savePath;
+    // How long to wait between two looks at the line.
+    std::uint32_t probeIntervalMs = 1000;
+};
+
+// Why a production run ended.
+enum class RunEnd {
+    Counted,        // the count of pagers was programmed
+    Stopped,        // asked to stop
+    SaveFailed,     // the codeplug for the next pager could not be saved
+    NotStepped,     // automatic stepping left an address as it was: the next
+                    // pager would get an address already given
+    CannotProgram,  // Program Pager would not start (no port, a field value)
+};
+
+// One pager of the run: its place (from 1) and what its programming did.
+struct PagerReport {
+    int number = 0;
+    ProgrammingRecord record;
+};
+
+struct ProductionTotals {
+    int programmed = 0;
+    int failed = 0;
+    RunEnd end = RunEnd::Stopped;
+
+    // Every pager programmed, at least one, and the run ended as asked.
+    bool ok() const {
+        return failed == 0 && programmed > 0 && (end == RunEnd::Counted || end == RunEnd::Stopped);
+    }
+};
+
+// A production run: programs pager after pager from the session's codeplug,
+// hands-free. It looks at the line about once a second (the pager's
+// identification, quietly) until a pager answers, runs Program Pager on it
+// exactly as the command does (automatic increment or decrement, when on,
+// steps the addresses after a success), reports it, and then waits until that
+// pager is taken off (its identification stops answering) before it waits
+// for the next. A pager whose programming failed is reported, counted, and
+// not stepped past: the next pager gets its addresses.
+//
+// The stop request is looked at between pagers and after each transaction,
+// never during one, so that a write is never cut short.
+class ProductionRun {
+  public:
+    using Report = std::function<void(const PagerReport&)>;
+
+    // The session must have a port attached.
+    ProductionRun(Session& session, const std::atomic<bool>& stop);
+
+    ProductionTotals run(const ProductionSettings& settings, const Report& report);
+
+  private:
+    // One pager: waits for it, programs and reports it, keeps the codeplug
+    // for the next one and waits until it is taken off. How the run ends, or
+    // nothing to go on with the next pager.
+    std::optional<RunEnd> programNext(const ProductionSettings& settings, int number,
+                                      ProductionTotals& totals, const Report& report);
+    // After a success: the addresses must have stepped, and the codeplug for
+    // the next pager is saved.
+    std::optional<RunEnd> afterSuccess(const ProductionSettings& settings,
+                                       ProductionTotals& totals);
+    // Looks at the line until a pager answers (present) or none does (not
+    // present); false when asked to stop meanwhile.
+    bool waitUntil(bool present, std::uint32_t intervalMs);
+    // Waits intervalMs in short steps; false when asked to stop meanwhile.
+    bool pause(std::uint32_t intervalMs);
+    // Whether each code switched on with a step of its own moved to another
+    // address.
+    bool addressesStepped(const CodesWritten& written) const;
+
+    Session& session_;
+    const std::atomic<bool>& stop_;
+};
+
+// The line a production run prints for a pager:
+// "pager 3: QKAPABA125, firmware 010204, A 1234562, B 1234563, C off, D off,
+// E off, F off: failed (write failed)".
+std::string pagerLine(const PagerReport& report);
+// "4 programmed, 1 failed."
+std::string totalsLine(const ProductionTotals& totals);
+// What ended the run, in a sentence; empty when its count was programmed.
+const char* runEndText(RunEnd end);
+
+}  // namespace halvernp

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+#include "codeplug/dataprocess.h"
+#include "codeplug/fieldmap.h"
+#include "files/codeplug_file.h"
+#include "link/clock.h"
+#include "session/assignments.h"
+#include "session/production_run.h"
+#include "session/session.h"
+#include "session_on_pager.h"
+#include "sim/virtual_pager.h"
+#include "sim/virtual_pager_port.h"
+#include "test_support.h"
+
+namespace halvernp {
+namespace {
+
+namespace fm = fieldmap;
+
+// Records what it is shown; asked to, it stops a run the first time a
+// transaction lets the window repaint, in the middle of programming a pager.
+class StoppingIO : public test::RecordingIO {
+  public:
+    void processPendingMessages() override {
+        if (stopOnRepaint != nullptr)
+            *stopOnRepaint = true;
+    }
+    std::atomic<bool>* stopOnRepaint = nullptr;
+};
+
+// A production line in fake time: a session whose codeplug steps codes A, B
+// and F (the codes the start-up codeplug has on) by one after each pager, on
+// a cable with a batch of virtual pagers, logging into a folder of its own
+// at 03:15:00 on 13 December 2026.
+struct ProductionLine : test::SessionOnPager<StoppingIO> {
+    std::string nextPath = dir.filePath("next.dat").toStdString();
+    std::atomic<bool> stop{false};
+    std::vector<PagerReport> reports;
+    std::vector<std::string> savedWhenReported;  // the next pager's file, as each was reported
+
+    explicit ProductionLine(sim::PagerSetup setup) : SessionOnPager(std::move(setup), true) {
+        const AssignmentResult stepping =
+            applyAssignments(session, {{"chkAutoIncrementorDecrement", "on"},
+                                       {"rgpCapCodeAutoIncrementDecrement", "0"},
+                                       {"edtIncDec1", "1"},
+                                       {"edtIncDec2", "1"},
+                                       {"edtIncDec6", "1"}});
+        EXPECT_EQ(stepping.status, AssignmentStatus::AsTyped) << stepping.error;
+    }
+
+    ProductionTotals run(ProductionSettings settings) {
+        ProductionRun production(session, stop);
+        return production.run(settings, [this](const PagerReport& r) {
+            reports.push_back(r);
+            savedWhenReported.push_back(
+                test::readAll(QString::fromStdString(nextPath)).toStdString());
+        });
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const PagerReport& r : reports)
+            out.push_back(pagerLine(r));
+        return out;
+    }
+};
+
+sim::PagerSetup batchOf(int pagers) {
+    sim::PagerSetup setup;
+    setup.batchSize = pagers;
+    setup.serialNumber = "QKAPABA123";
+    return setup;
+}
+
+// Codes A, B and F of an image (the others are off).
+std::vector<std::uint32_t> codesABF(const CodeplugImage& image) {
+    const CodesWritten codes = codesOf(image);
+    return {codes[0].address, codes[1].address, codes[5].address};
+}
+
+bool checksumsValid(const CodeplugImage& image) {
+    CodeplugImage sealed = image;
+    sim::VirtualPager::makeChecksumsValid(sealed);
+    return sealed == image;
+}
+
+TEST(ProductionRun, FivePagersWithAFaultInTheThird) {
+    ProductionLine line(batchOf(5));
+    // The third pager refuses block B: block A is written, the rest is not.
+    line.pager.addFault(
+        sim::FaultRule(sim::Fault::Nak, sim::Command::Write).atAddress(0x100).onPager(3));
+
+    const ProductionTotals totals = line.run({4, line.nextPath, 1000});
+    EXPECT_EQ(totals.programmed, 4);
+    EXPECT_EQ(totals.failed, 1);
+    EXPECT_EQ(totals.end, RunEnd::Counted);
+    EXPECT_FALSE(totals.ok());
+    EXPECT_EQ(totalsLine(totals), "4 programmed, 1 failed.");
+
+    // The failed pager is not stepped past: the fourth gets its addresses.
+    const std::string codes[] = {
+        "A 1234560, B 1234561, C off, D off, E off, F 1234565",
+        "A 1234561, B 1234562, C off, D off, E off, F 1234566",
+        "A 1234562, B 1234563, C off, D off, E off, F 1234567",
+        "A 1234563, B 1234564, C off, D off, E off, F 1234568",
+    };
+    const std::vector<std::string> expectedLines = {
+        "pager 1: QKAPABA123, firmware 010204, " + codes[0] + ": programmed",
+        "pager 2: QKAPABA124, firmware 010204, " + codes[1] + ": programmed",
+        "pager 3: QKAPABA125, firmware 010204, " + codes[2] + ": failed (write failed)",
+        "pager 4: QKAPABA126, firmware 010204, " + codes[2] + ": programmed",
+        "pager 5: QKAPABA127, firmware 010204, " + codes[3] + ": programmed",
+    };
+    EXPECT_EQ(line.lines(), expectedLines);
+
+    // Each pager's EEPROM: its own serial number, the addresses it received,
+    // every block whole, and this program's stamp in block B of the
+    // programmed ones (the third kept the stamp it had).
+    const std::vector<CodeplugImage>& eeproms = line.pager.pagersTakenOff();
+    ASSERT_EQ(eeproms.size(), 5u);
+    const std::vector<std::vector<std::uint32_t>> received = {{1234560, 1234561, 1234565},
+                                                              {1234561, 1234562, 1234566},
+                                                              {1234562, 1234563, 1234567},
+                                                              {1234562, 1234563, 1234567},
+                                                              {1234563, 1234564, 1234568}};
+    for (std::size_t i = 0; i < eeproms.size(); ++i) {
+        SCOPED_TRACE("pager " + std::to_string(i + 1));
+        const CodeplugImage& e = eeproms[i];
+        EXPECT_EQ(e.text(fm::kSerialNumber, fm::kSerialNumberLength),
+                  "QKAPABA12" + std::to_string(3 + i));
+        EXPECT_EQ(codesABF(e), received[i]);
+        EXPECT_EQ(e.text(fm::kVersionText, fm::kVersionTextLength), i == 2 ? "010204" : "010210");
+        EXPECT_TRUE(checksumsValid(e));
+    }
+    EXPECT_EQ(line.pager.resets(), 4);
+
+    // The technician saw what Program Pager shows, and nothing of the probes.
+    std::vector<std::string> shown(2, linkmsg::kCodeplugProgrammed);
+    shown.push_back(linkmsg::kProgramingFail);
+    shown.insert(shown.end(), 2, linkmsg::kCodeplugProgrammed);
+    EXPECT_EQ(line.io.texts(), shown);
+
+    // The log has a row for every pager.
+    const QStringList rows =
+        QString(test::readAll(QString::fromStdString(line.log))).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(rows[0].startsWith("Date and time,Port,Serial number,Firmware,"));
+    EXPECT_EQ(rows[1].toStdString(),
+              "2026-12-13 03:15:00,COM1,QKAPABA123,010204,010210,930.5125,1234560,on,"
+              "1234561,on,1234562,off,1234563,off,1234564,off,1234565,on,5,programmed,");
+    EXPECT_TRUE(rows[3].startsWith("2026-12-13 03:15:00,COM1,QKAPABA125,010204,"))
+        << rows[3].toStdString();
+    EXPECT_TRUE(rows[3].contains(",1234562,on,1234563,on,") &&
+                rows[3].endsWith(",5,failed,write failed"))
+        << rows[3].toStdString();
+    EXPECT_TRUE(rows[5].contains("QKAPABA127") && rows[5].contains(",1234563,on,1234564,on,"));
+
+    // The file held the codeplug of each pager by the time it was found, and
+    // holds the next one's now: a run killed at any point gives no address
+    // twice.
+    line.savedWhenReported.push_back(
+        test::readAll(QString::fromStdString(line.nextPath)).toStdString());
+    EXPECT_EQ(line.savedWhenReported[0], "");
+    std::vector<std::vector<std::uint32_t>> saved = received;
+    saved.push_back({1234564, 1234565, 1234569});
+    ASSERT_EQ(line.savedWhenReported.size(), saved.size());
+    for (std::size_t i = 1; i < saved.size(); ++i) {
+        test::RecordingIO io;
+        DataProcess dp(io);
+        initialiseWorkingImage(dp);
+        ASSERT_TRUE(loadCodeplugFile(dp, line.savedWhenReported[i]).ok()) << i;
+        EXPECT_EQ(codesABF(dp.working), saved[i]) << "saved before pager " << i + 1;
+    }
+
+    // After the last pager nothing answers.
+    line.clock.sleepMs(60000);
+    EXPECT_EQ(line.session.probePager(), IdentifyResult::NoReply);
+    EXPECT_EQ(line.pager.pagerNumber(), 5);
+}
+
+TEST(ProductionRun, AStopEndsTheRunOnlyOnceTheRunningPagerIsDone) {
+    ProductionLine line(batchOf(3));
+    line.io.stopOnRepaint = &line.stop;
+    const ProductionTotals totals = line.run({});
+    EXPECT_EQ(totals.end, RunEnd::Stopped);
+    EXPECT_EQ(totals.programmed, 1);
+    EXPECT_TRUE(totals.ok());
+    ASSERT_EQ(line.reports.size(), 1u);
+    EXPECT_TRUE(line.reports[0].record.result.ok());
+    // The pager was written whole and reset; the next was never looked at.
+    ASSERT_EQ(line.pager.pagersTakenOff().size(), 1u);
+    EXPECT_TRUE(checksumsValid(line.pager.pagersTakenOff()[0]));
+    EXPECT_EQ(line.pager.exchanges().back().command, sim::Command::Reset);
+    EXPECT_EQ(line.pager.pagerNumber(), 1);
+}
+
+TEST(ProductionRun, ARunStopsWhenTheAddressesDidNotStep) {
+    // Code A stepped by one lands on code B: stepping refuses, and the next
+    // pager would get the same addresses.
+    ProductionLine line(batchOf(3));
+    ASSERT_EQ(applyAssignments(line.session, {{"edtIncDec2", "0"}, {"edtIncDec6", "0"}}).status,
+              AssignmentStatus::AsTyped);
+    const ProductionTotals totals = line.run({std::nullopt, line.nextPath, 1000});
+    EXPECT_EQ(totals.end, RunEnd::NotStepped);
+    EXPECT_EQ(totals.programmed, 1);
+    EXPECT_FALSE(totals.ok());
+    EXPECT_EQ(line.io.texts().back(),
+              "ERROR: Duplicate codes exists. It will be reset to correct value.");
+    // Nothing was saved that would hand the addresses out again.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(line.nextPath)));
+    EXPECT_EQ(line.pager.pagerNumber(), 1);
+}
+
+TEST(ProductionRun, AProbeShowsNothingAndOpensAClosedPortQuietly) {
+    ProductionLine line(batchOf(1));
+    line.session.link()->closePort();
+    EXPECT_EQ(line.session.probePager(), IdentifyResult::Identified);
+    EXPECT_TRUE(line.session.link()->opened());
+
+    line.session.link()->closePort();
+    line.port.failOpens(OpenError::Busy);
+    EXPECT_EQ(line.session.probePager(), IdentifyResult::SendFailed);
+    EXPECT_TRUE(line.io.messages.empty()) << line.io.texts().front();
+    // Outside a probe the port-busy message is shown as ever.
+    line.session.link()->reopenPort();
+    EXPECT_EQ(line.io.messages.size(), 1u);
+}
+
+TEST(VirtualPagerBatch, SerialNumbersCountUpAsAnOdometer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"QKAPABA123", "QKAPABA124"},
+        {"QKAPABA129", "QKAPABA130"},
+        {"QKAPABZ999", "QKAPACA000"},
+        {"0000000000", "0000000001"},
+        {"AB-9", "AC-0"},
+    };
+    for (const auto& [from, to] : cases)
+        EXPECT_EQ(sim::VirtualPager::nextSerialNumber(from), to) << from;
+}
+
+}  // namespace
+}  // namespace halvernp
