@@ -4,6 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
           libgtest-dev libgmock-dev googletest srecord xvfb xauth clang-format)
+# Google Benchmark, for the core's microbenchmarks (bench_core).
+packages+=(libbenchmark-dev)
 if [ "${1:-}" = --fuzz ]; then
     packages+=(clang-14 libclang-rt-14-dev)
 fi
