@@ -16,6 +16,7 @@
 // scripts/bench.sh.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,6 +130,8 @@ const std::map<std::string, std::string> kFigureNames = {
 // kept for the FIGURE lines.
 class FigureReporter : public benchmark::ConsoleReporter {
   public:
+    // In colour on a terminal only: the FIGURE lines must start their line.
+    FigureReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

@@ -175,7 +175,7 @@ struct Floor {
 // (the host received a byte the pager never sent).
 class FloorReplay {
   public:
-    FloorReplay(const sim::VirtualPager& pager)
+    explicit FloorReplay(const sim::VirtualPager& pager)
         : answers_(answersOf(pager)), byteMs_(pager.setup().timing.byteMs) {
         for (const sim::ExchangeRecord& x : pager.exchanges())
             if (x.command == sim::Command::Write)

@@ -64,6 +64,7 @@ class StallMeter {
 
     void start() {
         gapsUs_.clear();
+        longestUs_ = 0;
         clock_.start();
         lastNs_ = 0;
         timer_.start(1);
@@ -71,6 +72,8 @@ class StallMeter {
     void stop() { timer_.stop(); }
 
     std::size_t ticks() const { return gapsUs_.size(); }
+    // When the longest gap ended, in seconds since start().
+    double longestEndedS() const { return static_cast<double>(longestEndedNs_) / 1e9; }
     double longestMs() const { return percentileMs(1.0); }
     double percentileMs(double p) const {
         if (gapsUs_.empty())
@@ -84,13 +87,20 @@ class StallMeter {
   private:
     void tick() {
         const qint64 now = clock_.nsecsElapsed();
-        gapsUs_.push_back((now - lastNs_) / 1000);
+        const qint64 gapUs = (now - lastNs_) / 1000;
+        if (gapUs > longestUs_) {
+            longestUs_ = gapUs;
+            longestEndedNs_ = now;
+        }
+        gapsUs_.push_back(gapUs);
         lastNs_ = now;
     }
 
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 lastNs_ = 0;
+    qint64 longestUs_ = 0;
+    qint64 longestEndedNs_ = 0;
     std::vector<qint64> gapsUs_;
 };
 
@@ -145,30 +155,33 @@ class Window {
     Stall run(const char* menuItem, const char* name, StallMeter& meter, AutoAnswer& answers) {
         Stall stall;
         QEventLoop loop;
-        const auto connection =
-            QObject::connect(window_.operator->(), &ui::MainWindow::transactionFinished,
-                             [&](const TransactionResult& result) {
-                                 stall.ok = result.ok();
-                                 loop.quit();
-                             });
+        const auto connection = QObject::connect(&*window_, &ui::MainWindow::transactionFinished,
+                                                 [&](const TransactionResult& result) {
+                                                     stall.ok = result.ok();
+                                                     loop.quit();
+                                                 });
         const int boxesBefore = answers.boxes;
         QElapsedTimer took;
         meter.start();
         took.start();
         window_->menuItem(QString::fromLatin1(menuItem))->trigger();
+        const double commandMs = static_cast<double>(took.nsecsElapsed()) / 1e6;
         loop.exec();
         meter.stop();
         QObject::disconnect(connection);
         stall.seconds = static_cast<double>(took.elapsed()) / 1000.0;
         stall.longestMs = meter.longestMs();
         std::printf("%s\n", name);
-        std::printf("  took %.2f s, outcome %s, %d message box(es)\n", stall.seconds,
-                    stall.ok ? "succeeded" : "did not succeed", answers.boxes - boxesBefore);
+        std::printf(
+            "  took %.2f s, outcome %s, %d message box(es); the command's own handler "
+            "took %.2f ms\n",
+            stall.seconds, stall.ok ? "succeeded" : "did not succeed", answers.boxes - boxesBefore,
+            commandMs);
         std::printf(
             "  window thread: %zu ticks of a 1 ms timer; gap median %.2f ms, "
-            "99th percentile %.2f ms, longest %.2f ms (goal < %.0f ms)\n",
+            "99th percentile %.2f ms, longest %.2f ms at %.2f s (goal < %.0f ms)\n",
             meter.ticks(), meter.percentileMs(0.5), meter.percentileMs(0.99), stall.longestMs,
-            kStallGoalMs);
+            meter.longestEndedS(), kStallGoalMs);
         return stall;
     }
 
