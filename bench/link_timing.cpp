@@ -52,6 +52,7 @@
 #include "link/transactions.h"
 #include "sim/pty_server.h"
 #include "sim/virtual_pager.h"
+#include "sim/virtual_pager_port.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ struct HostEvent {
 };
 using HostLog = std::vector<HostEvent>;
 
-// The system clock, noting every pause the protocol asks for and how late
-// the system let each one end.
+// A clock noting every pause the protocol asks for and how late each one
+// ended.
 class RecordingClock : public Clock {
   public:
-    explicit RecordingClock(HostLog& log) : log_(log) {}
+    RecordingClock(Clock& clock, HostLog& log) : clock_(clock), log_(log) {}
     void sleepMs(std::uint32_t ms) override {
         log_.push_back({HostEvent::Kind::Pause, ms});
         const std::uint64_t fromUs = clock_.tickUs();
@@ -100,15 +101,15 @@ class RecordingClock : public Clock {
             lateUs_ += nowUs - endUs;
     }
 
-    SystemClock clock_;
+    Clock& clock_;
     HostLog& log_;
     std::uint64_t lateUs_ = 0;
 };
 
-// The real serial port, noting every byte that went through it.
+// A port noting every byte that went through it.
 class RecordingPort : public BytePort {
   public:
-    explicit RecordingPort(HostLog& log) : log_(log) {}
+    RecordingPort(BytePort& port, HostLog& log) : port_(port), log_(log) {}
     OpenResult open(const std::string& path, const LineSettings& settings) override {
         return port_.open(path, settings);
     }
@@ -129,7 +130,7 @@ class RecordingPort : public BytePort {
     bool isOpen() const override { return port_.isOpen(); }
 
   private:
-    QtSerialBytePort port_;
+    BytePort& port_;
     HostLog& log_;
 };
 
@@ -303,8 +304,10 @@ Run timedRun(const Transaction& t) {
     initialiseWorkingImage(dp);
     HostLog host;
     host.reserve(16384);
-    RecordingClock clock(host);
-    RecordingPort port(host);
+    SystemClock systemClock;
+    RecordingClock clock(systemClock, host);
+    QtSerialBytePort serial;
+    RecordingPort port(serial, host);
     IOProcess link("COM1", port, clock, dp);
     link.setDevicePath(server.slavePath());
 
@@ -328,6 +331,34 @@ Run timedRun(const Transaction& t) {
     return run;
 }
 
+// A check of the floor itself: the same transaction in fake time, where the
+// program costs nothing and waits only for the pager, can be no quicker than
+// its floor (and is slower only by its waits rounded up to whole
+// milliseconds). Nothing when the floor is not a lower bound.
+std::optional<double> fakeTimeCheck(const Transaction& t) {
+    sim::PagerSetup setup;
+    setup.timing = sim::PagerTiming::realTime();
+    sim::VirtualPager pager(setup);
+    QuietIO io;
+    DataProcess dp(io);
+    initialiseWorkingImage(dp);
+    HostLog host;
+    FakeClock fake;
+    RecordingClock clock(fake, host);
+    sim::VirtualPagerPort cable(pager, fake);
+    RecordingPort port(cable, host);
+    IOProcess link("COM1", port, clock, dp);
+    if (!t.run(link).ok())
+        return std::nullopt;
+    const std::optional<Floor> floor = FloorReplay(pager).run(host);
+    const auto tookMs = static_cast<double>(fake.tickMs());
+    if (!floor || floor->totalMs() > tookMs)
+        return std::nullopt;
+    std::printf("  in fake time the same transaction takes %.1f ms, its floor %.1f ms\n", tookMs,
+                floor->totalMs());
+    return tookMs;
+}
+
 void printFloor(const Floor& f) {
     std::printf(
         "  floor %.1f ms = pauses %.1f + answer line time not under a pause %.1f"
@@ -349,6 +380,13 @@ void printFloor(const Floor& f) {
 // Runs one transaction `runs` times; false when a run failed.
 bool measure(const Transaction& t, int runs) {
     std::printf("%s, %d run(s) on a pseudo-terminal at 1200 baud\n", t.name, runs);
+    if (!fakeTimeCheck(t)) {
+        std::fprintf(stderr,
+                     "%s: the check in fake time failed: the transaction failed, or its floor is "
+                     "above what it took\n",
+                     t.name);
+        return false;
+    }
     std::printf("  %4s %10s %10s %8s %12s %10s\n", "run", "wall ms", "floor ms", "ratio",
                 "pauses late", "short gaps");
     std::vector<double> ratios;
