@@ -9,8 +9,8 @@
 # RUNS (default 5) is how often Read Pager and Program Pager are timed on the
 # pseudo-terminal; the window's start is timed twice as often. The whole run
 # takes about RUNS x 25 s plus a minute. Figures taken on a busy machine are
-# slower than the program is: the load average at the start is recorded with
-# them.
+# slower than the program is: the load average at the start and at the end is
+# recorded with them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -28,7 +28,7 @@ cmake --build build-bench -j "$(nproc)" \
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 memory=$(awk '/^MemTotal:/ {printf "%d MB", $2 / 1024}' /proc/meminfo)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-machine="$(nproc) processors, ${cpu:-unknown CPU}, $memory of memory; load average at the start $load"
+machine="$(nproc) processors, ${cpu:-unknown CPU}, $memory of memory"
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 [ -n "$(git status --porcelain 2>/dev/null)" ] && commit="$commit with uncommitted changes"
@@ -128,13 +128,14 @@ run bench_link_timing "$runs" || status=1
 run bench_ui_stall "$((runs * 2))" || status=1
 run bench_core --benchmark_color=false || status=1
 run bench_soak || status=1
+load="load average (1, 5, 15 minutes) $load at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 
 {
     echo "# Performance"
     echo
     echo "Measured by \`scripts/bench.sh $runs\` on $started, commit $commit."
     echo
-    echo "Machine: $machine."
+    echo "Machine: $machine; $load."
     echo
     table
     echo
@@ -152,7 +153,7 @@ run bench_soak || status=1
 } >docs/performance.md
 
 echo
-echo "Machine: $machine"
+echo "Machine: $machine; $load"
 echo
 table
 echo
