@@ -102,8 +102,12 @@ runs Read Pager and then Program Pager from its Pager menu against the
 simulated pager paced at 1200 baud, and Read Pager against a pager that never
 answers (5.2 s for the first byte, then the protocol-error box). A 1 ms timer
 on the window's thread notes the gaps between its ticks; the longest gap is
-the longest stall (goal under 20 ms). Message boxes are answered as soon as
-they are up. The peak memory is that benchmark's own (VmHWM) after the Read
+the longest stall (goal under 20 ms). The report says when the longest gap
+ended, in seconds after the command was given, and how long the command's
+own handler ran before the event loop had the thread back (the pending edit
+committed, the commands locked, the window disabled): a stall at 0.01 or 0.02 s
+is that handler and the repaint of the disabled window that follows it, not
+the transfer. Message boxes are answered as soon as they are up. The peak memory is that benchmark's own (VmHWM) after the Read
 and the Program (goal under 80 MB). The start is timed on the real `halvernp
 --simulate`: from the moment the benchmark starts the process to the moment
 its window has been painted for the first time (the program reports it when
