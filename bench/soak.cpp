@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "link/clock.h"
 #include "link/transactions.h"
 #include "session/session.h"
@@ -199,5 +200,13 @@ int main(int argc, char** argv) {
     const bool ok = tally.faultedFailedWithMessage == tally.faulted &&
                     tally.cleanSucceeded == tally.clean && growth <= kAllowedGrowthBytes;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
+    const int asTheyShould = tally.faultedFailedWithMessage + tally.cleanSucceeded;
+    bench::figure("Soak: transactions that ended as they should, of " + std::to_string(tally.run) +
+                      " (one in ten spoiled)",
+                  std::to_string(asTheyShould), "all", asTheyShould == tally.run);
+    bench::figure(
+        "Soak: resident memory growth after the first " + std::to_string(kWarmUp) + " (KiB)",
+        bench::fixed(kib(growth), 1), "<= " + bench::fixed(kib(kAllowedGrowthBytes), 0),
+        growth <= kAllowedGrowthBytes);
     return ok ? 0 : 1;
 }

@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt
 # The icons drawn from the SVG, and the checks of the installed tree and the .deb.
 packages+=(librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file groff-base
            man-db shared-mime-info libglib2.0-bin)
+# Google Benchmark, for the core's microbenchmarks (bench_core).
+packages+=(libbenchmark-dev)
 if [ "${1:-}" = --fuzz ]; then
     packages+=(clang-14 libclang-rt-14-dev)
 fi

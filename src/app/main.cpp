@@ -9,6 +9,7 @@
 
 #include "ui/main_window.h"
 #include "ui/screenshots.h"
+#include "ui/startup_report.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     if (!parser.positionalArguments().isEmpty())
         setup.startFile = parser.positionalArguments().front();
     halvernp::ui::MainWindow window(std::move(setup));
+    halvernp::ui::reportShownIfAsked(window);
     window.show();
 
     if (parser.isSet(QStringLiteral("screenshot"))) {

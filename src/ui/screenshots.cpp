@@ -1,31 +1,112 @@
 #include "ui/screenshots.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <functional>
 
 #include "editor/set_editor.h"
 #include "ui/main_window.h"
 
 namespace halvernp::ui {
 
-bool writePageScreenshots(MainWindow& window, const QString& dir) {
+namespace {
+
+constexpr int kTransactionWaitMs = 60000;
+
+bool save(QWidget& widget, const QString& dir, const char* file) {
+    return widget.grab().save(QDir(dir).filePath(QString::fromLatin1(file)));
+}
+
+// Lets the window's events run until done() holds or the time is up.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool pageShots(MainWindow& window, const QString& dir) {
     struct Shot {
         OptionPage page;
         const char* file;
     };
     constexpr Shot kShots[] = {{OptionPage::Address, "address-page.png"},
                                {OptionPage::Standard, "standard-page.png"}};
-    if (!QDir().mkpath(dir))
-        return false;
     bool ok = true;
     for (const Shot& shot : kShots) {
         window.showPage(shot.page);
         QCoreApplication::processEvents();
-        ok = window.grab().save(QDir(dir).filePath(QString::fromLatin1(shot.file))) && ok;
+        ok = save(window, dir, shot.file) && ok;
     }
     window.showPage(OptionPage::Address);
+    return ok;
+}
+
+// File > Setup as it drops down: the ports, and the simulated pager last.
+bool setupMenuShot(MainWindow& window, const QString& dir) {
+    auto* setup = window.findChild<QMenu*>(QStringLiteral("Options"));
+    if (setup == nullptr)
+        return false;
+    setup->ensurePolished();
+    setup->resize(setup->sizeHint());
+    return save(*setup, dir, "setup-menu.png");
+}
+
+// Read Pager on the simulated pager: the window with its gauge part-way, then
+// the message that ends the read.
+bool readShots(MainWindow& window, const QString& dir) {
+    auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("CGauge1"));
+    QAction* read = window.menuItem(QStringLiteral("Read1"));
+    if (gauge == nullptr || read == nullptr)
+        return false;
+    bool finished = false;
+    const auto connection = QObject::connect(&window, &MainWindow::transactionFinished,
+                                             [&finished] { finished = true; });
+    read->trigger();
+    bool ok = waitUntil([&] { return gauge->value() >= 40 || finished; }, kTransactionWaitMs) &&
+              save(window, dir, "reading.png");
+    // The box is modal: it runs its own loop, in which this timer takes its
+    // picture and answers it.
+    QTimer answer;
+    bool boxShot = false;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || boxShot)
+            return;
+        boxShot = true;
+        ok = save(*box, dir, "read-message.png") && ok;
+        box->defaultButton()->click();
+    });
+    answer.start(50);
+    ok = waitUntil([&] { return finished; }, kTransactionWaitMs) && boxShot && ok;
+    QObject::disconnect(connection);
+    return ok;
+}
+
+}  // namespace
+
+bool writePageScreenshots(MainWindow& window, const QString& dir) {
+    if (!QDir().mkpath(dir))
+        return false;
+    bool ok = pageShots(window, dir);
+    ok = setupMenuShot(window, dir) && ok;
+    ok = readShots(window, dir) && ok;
     // The Set editor of code A, as its Set button opens it once code A's
     // D-Alert is off, so that the extended IDs show.
     if (auto* editor = window.findChild<editor::TFormEditor*>()) {
