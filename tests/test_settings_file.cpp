@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -292,6 +293,19 @@ TEST(SettingsDirectory, WritableFolders) {
     QFile file(tmp.filePath("plain"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     EXPECT_FALSE(directoryWritable(tmp.filePath("plain").toStdString()));
+}
+
+// The window and the command line are applications of different names; an
+// installed copy of either keeps HalvernP.ini and HalvernP.ports in one folder.
+TEST(SettingsDirectory, TheWindowAndTheCommandLineShareTheConfigurationFolder) {
+    const QString before = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("halvernp");
+    const std::string window = userConfigDirectory();
+    QCoreApplication::setApplicationName("halvernp-cli");
+    const std::string cli = userConfigDirectory();
+    QCoreApplication::setApplicationName(before);
+    EXPECT_EQ(window, cli);
+    EXPECT_TRUE(QString::fromStdString(window).endsWith("/halvernp")) << window;
 }
 
 TEST(SettingsDirectory, ReadOnlyProgramFolderFallsBack) {

@@ -118,7 +118,13 @@ bool directoryWritable(const std::string& directory) {
 }
 
 std::string userConfigDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
+    // Named here rather than taken from the application's name, so that the
+    // window and the command line (another application by name) share one
+    // HalvernP.ini and one HalvernP.ports.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        return {};
+    return (config + "/halvernp").toStdString();
 }
 
 // ---------------------------------------------------------------------------

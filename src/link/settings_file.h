@@ -73,7 +73,7 @@ std::string chooseSettingsDirectory(const std::string& programDir, const std::st
                                     const std::function<bool(const std::string&)>& writable);
 // An existing folder the user may create files in.
 bool directoryWritable(const std::string& directory);
-// QStandardPaths' AppConfigLocation.
+// halvernp in the user's configuration folder (~/.config/halvernp).
 std::string userConfigDirectory();
 
 // ---------------------------------------------------------------------------

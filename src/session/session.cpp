@@ -51,7 +51,10 @@ KeptFile keepUnderFreeName(const std::string& folder, const std::string& name,
         return {{}, "The folder cannot be created."};
     const std::string stem = folder + "/" + name;
     for (int n = 1; n <= kBackupsPerSecond; ++n) {
-        const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".dat";
+        std::string path = stem;
+        if (n > 1)
+            path += "-" + std::to_string(n);
+        path += ".dat";
         if (exists(path))
             continue;
         const FileResult written = writeNewFile(path, text);
