@@ -656,6 +656,10 @@ void MainWindow::startTransaction(bool program, bool fromButton) {
     binding_->setSuspended(true);
     lockCommands();
     setEnabled(false);
+    // The locked commands and the disabled window are painted in one go
+    // before the transaction starts: two paints would hold the window up
+    // twice as long.
+    session_->data().status.processPendingMessages();
     binding_->setSuspended(false);
     runner_->start(program ? Transaction::Program : Transaction::Read);
 }
@@ -711,8 +715,6 @@ void MainWindow::setLocked(bool locked) {
 
 void MainWindow::lockCommands() {
     setLocked(true);
-    // The disabled controls are painted before the transaction starts.
-    session_->data().status.processPendingMessages();
 }
 
 void MainWindow::unlockCommands() {
