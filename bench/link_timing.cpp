@@ -128,6 +128,8 @@ class RecordingPort : public BytePort {
     }
     bool purge() override { return port_.purge(); }
     bool isOpen() const override { return port_.isOpen(); }
+    std::uint32_t byteWaitMs() const override { return port_.byteWaitMs(); }
+    void setByteWaitMs(std::uint32_t ms) override { port_.setByteWaitMs(ms); }
 
   private:
     BytePort& port_;

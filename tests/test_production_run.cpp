@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,17 +37,77 @@ class StoppingIO : public test::RecordingIO {
     std::atomic<bool>* stopOnRepaint = nullptr;
 };
 
+// The cable with a watch on it: when each byte went to the pager and how
+// long each read was to wait for its byte; and a stop request for the run
+// once a byte is sent after stopAtMs.
+class WatchedPort : public BytePort {
+  public:
+    struct Sent {
+        std::uint64_t atMs;
+        std::uint8_t byte;
+    };
+    struct Read {
+        std::size_t sentBefore;  // bytes sent before the read
+        std::uint32_t waitMs;
+    };
+
+    WatchedPort(BytePort& inner, Clock& clock, std::atomic<bool>& stop)
+        : inner_(inner), clock_(clock), stop_(stop) {}
+
+    OpenResult open(const std::string& d, const LineSettings& s) override {
+        return inner_.open(d, s);
+    }
+    bool close() override { return inner_.close(); }
+    bool writeByte(std::uint8_t b) override {
+        sent.push_back({clock_.tickMs(), b});
+        if (clock_.tickMs() >= stopAtMs)
+            stop_ = true;
+        return inner_.writeByte(b);
+    }
+    bool readByte(std::uint8_t& b) override {
+        reads.push_back({sent.size(), inner_.byteWaitMs()});
+        return inner_.readByte(b);
+    }
+    bool purge() override { return inner_.purge(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    std::uint32_t byteWaitMs() const override { return inner_.byteWaitMs(); }
+    void setByteWaitMs(std::uint32_t ms) override { inner_.setByteWaitMs(ms); }
+
+    // Where each identification ("SUjV") begins among the bytes sent.
+    std::vector<std::size_t> identifications() const {
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i + 4 <= sent.size(); ++i)
+            if (sent[i].byte == 'S' && sent[i + 1].byte == 'U' && sent[i + 2].byte == 'j' &&
+                sent[i + 3].byte == 'V')
+                starts.push_back(i);
+        return starts;
+    }
+
+    std::uint64_t stopAtMs = UINT64_MAX;
+    std::vector<Sent> sent;
+    std::vector<Read> reads;
+
+  private:
+    BytePort& inner_;
+    Clock& clock_;
+    std::atomic<bool>& stop_;
+};
+
 // A production line in fake time: a session whose codeplug steps codes A, B
 // and F (the codes the start-up codeplug has on) by one after each pager, on
-// a cable with a batch of virtual pagers, logging into a folder of its own
-// at 03:15:00 on 13 December 2026.
+// a watched cable with a batch of virtual pagers, logging into a folder of
+// its own at 03:15:00 on 13 December 2026.
 struct ProductionLine : test::SessionOnPager<StoppingIO> {
     std::string nextPath = dir.filePath("next.dat").toStdString();
     std::atomic<bool> stop{false};
+    WatchedPort watched{port, clock, stop};
     std::vector<PagerReport> reports;
     std::vector<std::string> savedWhenReported;  // the next pager's file, as each was reported
+    std::vector<std::uint64_t> reportedAtMs;
+    std::function<void()> onReport;  // after each report
 
     explicit ProductionLine(sim::PagerSetup setup) : SessionOnPager(std::move(setup), true) {
+        session.attachPort(PortChoice{1, "COM1", "COM1"}, watched, clock, true);
         const AssignmentResult stepping =
             applyAssignments(session, {{"chkAutoIncrementorDecrement", "on"},
                                        {"rgpCapCodeAutoIncrementDecrement", "0"},
@@ -54,6 +116,8 @@ struct ProductionLine : test::SessionOnPager<StoppingIO> {
                                        {"edtIncDec6", "1"}});
         EXPECT_EQ(stepping.status, AssignmentStatus::AsTyped) << stepping.error;
     }
+    // The session lets go of the watched cable before the cable goes.
+    ~ProductionLine() { session.detachPort(); }
 
     ProductionTotals run(ProductionSettings settings) {
         ProductionRun production(session, stop);
@@ -61,6 +125,9 @@ struct ProductionLine : test::SessionOnPager<StoppingIO> {
             reports.push_back(r);
             savedWhenReported.push_back(
                 test::readAll(QString::fromStdString(nextPath)).toStdString());
+            reportedAtMs.push_back(clock.tickMs());
+            if (onReport)
+                onReport();
         });
     }
     std::vector<std::string> lines() const {
@@ -230,6 +297,69 @@ TEST(ProductionRun, AProbeShowsNothingAndOpensAClosedPortQuietly) {
     // Outside a probe the port-busy message is shown as ever.
     line.session.link()->reopenPort();
     EXPECT_EQ(line.io.messages.size(), 1u);
+}
+
+TEST(ProductionRun, WithNoPagerOnTheLineALookStartsEverySecondAndWaitsBriefly) {
+    // One pager, programmed and taken off; then nothing answers for ten
+    // seconds.
+    ProductionLine line(batchOf(1));
+    line.onReport = [&line] { line.watched.stopAtMs = line.clock.tickMs() + 10000; };
+    const ProductionTotals totals = line.run({});
+    EXPECT_EQ(totals.end, RunEnd::Stopped);
+    EXPECT_EQ(totals.programmed, 1);
+    ASSERT_EQ(line.reportedAtMs.size(), 1u);
+    const std::uint64_t programmedAt = line.reportedAtMs[0];
+
+    // The first look found the pager; Program Pager began with the second
+    // identification, and the third is the first look after it. From there
+    // the looks start a second apart, however long each waited for an answer,
+    // and whether they waited for the pager to go or for the next to come.
+    const std::vector<std::size_t> starts = line.watched.identifications();
+    ASSERT_GE(starts.size(), 3u);
+    const auto startMs = [&line](std::size_t i) { return line.watched.sent[i].atMs; };
+    EXPECT_GE(startMs(starts[2]), programmedAt);
+    std::vector<std::uint64_t> gaps;
+    for (std::size_t i = 3; i < starts.size(); ++i)
+        gaps.push_back(startMs(starts[i]) - startMs(starts[i - 1]));
+    EXPECT_GE(gaps.size(), 9u);
+    EXPECT_EQ(gaps, std::vector<std::uint64_t>(gaps.size(), 1000)) << testing::PrintToString(gaps);
+
+    // Program Pager waits the full time for each byte, a look only briefly;
+    // the link has its full wait again afterwards.
+    int programReads = 0;
+    for (const WatchedPort::Read& read : line.watched.reads) {
+        const bool programming = read.sentBefore > starts[1] && read.sentBefore <= starts[2];
+        programReads += programming ? 1 : 0;
+        EXPECT_EQ(read.waitMs, programming ? kByteWaitMs : Session::kProbeByteWaitMs)
+            << "read after " << read.sentBefore << " bytes sent";
+    }
+    EXPECT_GT(programReads, 50);
+    EXPECT_EQ(line.session.link()->byteWaitMs(), kByteWaitMs);
+}
+
+TEST(ProductionRun, APagerCountsAsTakenOffOnlyAfterThreeLooksInARowWentUnanswered) {
+    // One pager that stays on the cable; after its programming, the next
+    // identifications it hears go unanswered, as when answers are lost on
+    // the line.
+    const struct {
+        int dropped;
+        std::size_t programmings;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dropped) + " answers lost");
+        ProductionLine line(sim::PagerSetup{});
+        line.onReport = [&line, &c] {
+            if (line.reports.size() == 1)
+                line.pager.addFault(sim::FaultRule(sim::Fault::NoReply, sim::Command::Identify)
+                                        .repeated(c.dropped));
+            line.watched.stopAtMs = line.clock.tickMs() + 20000;
+        };
+        const ProductionTotals totals = line.run({});
+        EXPECT_EQ(totals.end, RunEnd::Stopped);
+        EXPECT_EQ(line.reports.size(), c.programmings);
+        EXPECT_EQ(static_cast<std::size_t>(line.pager.resets()), c.programmings);
+        EXPECT_EQ(totals.failed, 0);
+    }
 }
 
 TEST(VirtualPagerBatch, SerialNumbersCountUpAsAnOdometer) {

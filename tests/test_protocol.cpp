@@ -467,6 +467,8 @@ TEST_F(ProtocolPacing, EachPauseRunsFromTheMomentItsByteWasHandedOver) {
         bool readByte(std::uint8_t& b) override { return inner.readByte(b); }
         bool purge() override { return inner.purge(); }
         bool isOpen() const override { return inner.isOpen(); }
+        std::uint32_t byteWaitMs() const override { return inner.byteWaitMs(); }
+        void setByteWaitMs(std::uint32_t ms) override { inner.setByteWaitMs(ms); }
     };
     struct Case {
         std::uint32_t writeMs;
@@ -533,6 +535,8 @@ TEST_F(ProtocolPort, AWriteThatLosesItsPortStopsWaitingForCompletion) {
         }
         bool purge() override { return inner.purge(); }
         bool isOpen() const override { return inner.isOpen(); }
+        std::uint32_t byteWaitMs() const override { return inner.byteWaitMs(); }
+        void setByteWaitMs(std::uint32_t ms) override { inner.setByteWaitMs(ms); }
     } closing(*port);
     IOProcess dying("COM1", closing, clock, data);
     dying.txBuffer[0] = 1;

@@ -6,7 +6,7 @@ bool ScriptedPagerPort::readByte(std::uint8_t& byte) {
     if (!open_)
         return false;
     if (exhausted()) {
-        clock_.waitMs(kByteWaitMs);
+        clock_.waitMs(byteWaitMs_);
         return false;
     }
     byte = script_[next_++];

@@ -32,6 +32,8 @@ class ScriptedPagerPort : public BytePort {
     bool readByte(std::uint8_t& byte) override;
     bool purge() override { return open_; }
     bool isOpen() const override { return open_; }
+    std::uint32_t byteWaitMs() const override { return byteWaitMs_; }
+    void setByteWaitMs(std::uint32_t ms) override { byteWaitMs_ = ms; }
 
     // Another run: the new script from its start, the port closed.
     void reset(std::span<const std::uint8_t> script) {
@@ -46,6 +48,7 @@ class ScriptedPagerPort : public BytePort {
     Clock& clock_;
     std::size_t next_ = 0;
     bool open_ = false;
+    std::uint32_t byteWaitMs_ = kByteWaitMs;
 };
 
 // The technician at the message boxes of a scripted run: Retry while the

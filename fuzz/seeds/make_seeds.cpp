@@ -41,6 +41,8 @@ class RecordingPort : public BytePort {
     }
     bool purge() override { return inner_.purge(); }
     bool isOpen() const override { return inner_.isOpen(); }
+    std::uint32_t byteWaitMs() const override { return inner_.byteWaitMs(); }
+    void setByteWaitMs(std::uint32_t ms) override { inner_.setByteWaitMs(ms); }
 
     std::vector<std::uint8_t> read;
 

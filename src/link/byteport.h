@@ -64,6 +64,10 @@ class BytePort {
     virtual bool purge() = 0;
     // True while a device is open (even one that refused its settings).
     virtual bool isOpen() const = 0;
+    // How long readByte and writeByte wait for their byte (kByteWaitMs
+    // unless told otherwise).
+    virtual std::uint32_t byteWaitMs() const = 0;
+    virtual void setByteWaitMs(std::uint32_t ms) = 0;
 };
 
 }  // namespace halvernp

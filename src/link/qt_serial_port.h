@@ -24,6 +24,8 @@ class QtSerialBytePort : public BytePort {
     bool readByte(std::uint8_t& byte) override;
     bool purge() override;
     bool isOpen() const override;
+    std::uint32_t byteWaitMs() const override { return byteWaitMs_; }
+    void setByteWaitMs(std::uint32_t ms) override { byteWaitMs_ = ms; }
 
   private:
     // A device that went away (cable unplugged) or fails its I/O is closed,

@@ -31,6 +31,8 @@ class TracePort : public BytePort {
     bool readByte(std::uint8_t& byte) override;
     bool purge() override;
     bool isOpen() const override { return inner_.isOpen(); }
+    std::uint32_t byteWaitMs() const override { return inner_.byteWaitMs(); }
+    void setByteWaitMs(std::uint32_t ms) override { inner_.setByteWaitMs(ms); }
 
     // False when a line could not be written to the log.
     bool good() const { return good_; }

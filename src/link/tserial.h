@@ -32,6 +32,9 @@ class TSerial {
     bool purgePort();
 
     bool opened() const { return opened_; }
+    // How long a byte may take to arrive or to leave.
+    std::uint32_t byteWaitMs() const { return port_.byteWaitMs(); }
+    void setByteWaitMs(std::uint32_t ms) { port_.setByteWaitMs(ms); }
     const std::string& name() const { return name_; }
     const std::string& devicePath() const { return devicePath_; }
     void setDevicePath(std::string path) { devicePath_ = std::move(path); }

@@ -95,24 +95,23 @@ std::optional<RunEnd> ProductionRun::afterSuccess(const ProductionSettings& sett
 }
 
 bool ProductionRun::waitUntil(bool present, std::uint32_t intervalMs) {
-    for (;;) {
-        if (stop_.load())
+    const int needed = present ? 1 : kSilentProbesTakenOff;
+    for (int inARow = 0; inARow < needed;) {
+        if (!pauseUntil(nextProbeMs_))
             return false;
-        if (answered(session_.probePager()) == present)
-            return true;
-        if (!pause(intervalMs))
-            return false;
+        nextProbeMs_ = session_.link()->clock().tickMs() + intervalMs;
+        inARow = answered(session_.probePager()) == present ? inARow + 1 : 0;
     }
+    return true;
 }
 
-bool ProductionRun::pause(std::uint32_t intervalMs) {
+bool ProductionRun::pauseUntil(std::uint64_t untilMs) {
     Clock& clock = session_.link()->clock();
-    for (std::uint32_t waited = 0; waited < intervalMs;) {
+    for (std::uint64_t now = clock.tickMs(); now < untilMs; now = clock.tickMs()) {
         if (stop_.load())
             return false;
-        const std::uint32_t step = std::min(kStopCheckMs, intervalMs - waited);
-        clock.sleepMs(step);
-        waited += step;
+        clock.sleepMs(
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kStopCheckMs, untilMs - now)));
     }
     return !stop_.load();
 }

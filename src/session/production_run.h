@@ -19,7 +19,8 @@ struct ProductionSettings {
     // After each success the codeplug, with the addresses the next pager is
     // to get, is saved here (an existing file kept as ".bak"); empty: not.
     std::string savePath;
-    // How long to wait between two looks at the line.
+    // How long from the start of one look at the line to the start of the
+    // next.
     std::uint32_t probeIntervalMs = 1000;
 };
 
@@ -50,14 +51,19 @@ struct ProductionTotals {
     }
 };
 
+// Looks at the line in a row that nothing answered before the pager counts
+// as taken off: one answer lost on the line is a glitch, not a pager gone.
+inline constexpr int kSilentProbesTakenOff = 3;
+
 // A production run: programs pager after pager from the session's codeplug,
 // hands-free. It looks at the line about once a second (the pager's
 // identification, quietly) until a pager answers, runs Program Pager on it
 // exactly as the command does (automatic increment or decrement, when on,
 // steps the addresses after a success), reports it, and then waits until that
-// pager is taken off (its identification stops answering) before it waits
-// for the next. A pager whose programming failed is reported, counted, and
-// not stepped past: the next pager gets its addresses.
+// pager is taken off (kSilentProbesTakenOff looks in a row without an answer;
+// any answer starts the count again) before it waits for the next. A pager
+// whose programming failed is reported, counted, and not stepped past: the
+// next pager gets its addresses.
 //
 // The stop request is looked at between pagers and after each transaction,
 // never during one, so that a write is never cut short.
@@ -80,17 +86,22 @@ class ProductionRun {
     // the next pager is saved.
     std::optional<RunEnd> afterSuccess(const ProductionSettings& settings,
                                        ProductionTotals& totals);
-    // Looks at the line until a pager answers (present) or none does (not
-    // present); false when asked to stop meanwhile.
+    // Looks at the line until a pager answers (present) or
+    // kSilentProbesTakenOff looks in a row were not answered (not present);
+    // a look starts intervalMs after the one before started, or at once when
+    // that is past. False when asked to stop meanwhile.
     bool waitUntil(bool present, std::uint32_t intervalMs);
-    // Waits intervalMs in short steps; false when asked to stop meanwhile.
-    bool pause(std::uint32_t intervalMs);
+    // Waits in short steps until the clock reads untilMs; false when asked
+    // to stop meanwhile.
+    bool pauseUntil(std::uint64_t untilMs);
     // Whether each code switched on with a step of its own moved to another
     // address.
     bool addressesStepped(const CodesWritten& written) const;
 
     Session& session_;
     const std::atomic<bool>& stop_;
+    // When the next look at the line may start, on the link's clock.
+    std::uint64_t nextProbeMs_ = 0;
 };
 
 // The line a production run prints for a pager:

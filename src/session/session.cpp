@@ -17,6 +17,28 @@ namespace halvernp {
 
 namespace {
 
+// A probe under way: the link shows no message and waits only the probe's
+// short time for a byte; both are as they were once it ends.
+class ProbeScope {
+  public:
+    ProbeScope(QuietableIO& io, TSerial& link)
+        : io_(io), link_(link), byteWaitMs_(link.byteWaitMs()) {
+        io_.quiet = true;
+        link_.setByteWaitMs(Session::kProbeByteWaitMs);
+    }
+    ~ProbeScope() {
+        link_.setByteWaitMs(byteWaitMs_);
+        io_.quiet = false;
+    }
+    ProbeScope(const ProbeScope&) = delete;
+    ProbeScope& operator=(const ProbeScope&) = delete;
+
+  private:
+    QuietableIO& io_;
+    TSerial& link_;
+    std::uint32_t byteWaitMs_;
+};
+
 bool exists(const std::string& path) {
     return QFileInfo::exists(QString::fromStdString(path));
 }
@@ -289,12 +311,10 @@ void Session::logProgramming(const ProgrammingRecord& record) {
 IdentifyResult Session::probePager() {
     if (!link_)
         return IdentifyResult::SendFailed;
-    io_.quiet = true;
+    const ProbeScope probing(io_, *link_);
     if (!link_->opened())
         link_->reopenPort();
-    const IdentifyResult result = link_->identifyPager();
-    io_.quiet = false;
-    return result;
+    return link_->identifyPager();
 }
 
 TransactionResult Session::runTransaction(const std::function<TransactionResult()>& transaction) {

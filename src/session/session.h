@@ -157,10 +157,14 @@ class Session {
     const ProgrammingRecord& lastProgramming() const { return lastProgramming_; }
 
     // A quiet look at the line: the pager's identification alone, without
-    // a message whatever happens (a port that was closed is opened first).
-    // What the identification came to; NoReply or SendFailed when nothing
-    // answered.
+    // a message whatever happens (a port that was closed is opened first),
+    // waiting kProbeByteWaitMs for each byte of the answer instead of the
+    // transactions' full byte wait. What the identification came to; NoReply
+    // or SendFailed when nothing answered.
     IdentifyResult probePager();
+    // A pager answers its identification within milliseconds: a line silent
+    // this long has no pager on it.
+    static constexpr std::uint32_t kProbeByteWaitMs = 500;
 
   private:
     void keepBackupOfRead();

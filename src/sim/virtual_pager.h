@@ -105,10 +105,11 @@ struct PagerSetup {
     // QKAPABA124, ...). A pager is taken off once the host has reset it, or
     // once the host does nothing but identify it (three identifications in a
     // row: the host waits for it to go, as after a failed programming), and
-    // off the cable it hears nothing. The next is put on offCableMs later;
+    // off the cable it hears nothing. The next is put on offCableMs later
+    // (longer than the three silent looks a host takes to see a pager gone);
     // after the last, nothing answers.
     int batchSize = 0;
-    double offCableMs = 3000;
+    double offCableMs = 5000;
 };
 
 struct TimedByte {

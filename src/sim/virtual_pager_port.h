@@ -23,6 +23,8 @@ class VirtualPagerPort : public BytePort {
     bool readByte(std::uint8_t& byte) override;
     bool purge() override;
     bool isOpen() const override { return open_; }
+    std::uint32_t byteWaitMs() const override { return byteWaitMs_; }
+    void setByteWaitMs(std::uint32_t ms) override { byteWaitMs_ = ms; }
 
     // Opens fail this way from now on (None: they succeed again), as when
     // another program holds the port or the device is missing.
