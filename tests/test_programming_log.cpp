@@ -51,10 +51,10 @@ TEST(ProgrammingLog, ANewFileGetsTheHeaderAndEveryRowIsAppended) {
     r.codes[0] = {8, true};
     r.codes[5] = {2097151, false};
     r.patchKind = 5;
-    EXPECT_EQ(appendToProgrammingLog(path, r), "");
+    EXPECT_TRUE(appendToProgrammingLog(path, r).ok);
     r.result = TransactionResult::failed(TransactionReason::WriteFailed);
     r.patchKind.reset();
-    EXPECT_EQ(appendToProgrammingLog(path, r), "");
+    EXPECT_TRUE(appendToProgrammingLog(path, r).ok);
 
     const QStringList rows = rowsOf(path);
     ASSERT_EQ(rows.size(), 3);
@@ -69,7 +69,7 @@ TEST(ProgrammingLog, ANewFileGetsTheHeaderAndEveryRowIsAppended) {
     EXPECT_EQ(rows[2].toStdString(), common + ",failed,write failed");
 
     // A path that cannot be a file is refused with the reason.
-    EXPECT_NE(appendToProgrammingLog(dir.path().toStdString(), r), "");
+    EXPECT_FALSE(appendToProgrammingLog(dir.path().toStdString(), r).ok);
 }
 
 using LoggedSession = test::SessionOnPager<>;

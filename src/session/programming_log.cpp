@@ -166,13 +166,13 @@ std::string programmingLogRow(const ProgrammingRecord& record) {
     return row + "\r\n";
 }
 
-std::string appendToProgrammingLog(const std::string& path, const ProgrammingRecord& record) {
+FileResult appendToProgrammingLog(const std::string& path, const ProgrammingRecord& record) {
     const QString name = QString::fromStdString(path);
     if (!QDir().mkpath(QFileInfo(name).absolutePath()))
-        return "The folder cannot be created.";
+        return {false, "The folder cannot be created."};
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return file.errorString().toStdString();
+        return {false, file.errorString().toStdString()};
     // One write for the row (and the header of a new file), so that a row is
     // never split by another program appending at the same time.
     const std::string text =
@@ -180,11 +180,11 @@ std::string appendToProgrammingLog(const std::string& path, const ProgrammingRec
     const auto size = static_cast<qint64>(text.size());
     const qint64 written = file.write(text.data(), size);
     if (written != size)
-        return written < 0 ? file.errorString().toStdString()
-                           : "The disk may be full: the row was written only in part.";
+        return {false, written < 0 ? file.errorString().toStdString()
+                                   : "The disk may be full: the row was written only in part."};
     if (::fsync(file.handle()) != 0)
-        return "The row could not be flushed to the disk.";
-    return {};
+        return {false, "The row could not be flushed to the disk."};
+    return {true, {}};
 }
 
 }  // namespace halvernp

@@ -9,6 +9,7 @@
 
 #include "codeplug/address_rules.h"
 #include "codeplug/image.h"
+#include "files/file_io.h"
 #include "link/transactions.h"
 
 namespace halvernp {
@@ -66,6 +67,6 @@ std::string programmingLogRow(const ProgrammingRecord& record);
 // (with its header row) when needed. The row is flushed to the disk before
 // this returns, so that a crash loses at most the row being written. Empty
 // when it was written, otherwise the reason.
-std::string appendToProgrammingLog(const std::string& path, const ProgrammingRecord& record);
+FileResult appendToProgrammingLog(const std::string& path, const ProgrammingRecord& record);
 
 }  // namespace halvernp

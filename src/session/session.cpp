@@ -300,12 +300,12 @@ ProgrammingRecord Session::recordProgramming(const CodesWritten& codes,
 void Session::logProgramming(const ProgrammingRecord& record) {
     if (logPath_.empty())
         return;
-    const std::string error = appendToProgrammingLog(logPath_, record);
-    if (error.empty() || logFailureShown_)
+    const FileResult written = appendToProgrammingLog(logPath_, record);
+    if (written.ok || logFailureShown_)
         return;
     logFailureShown_ = true;
     dp_.message("The programming could not be noted in the programming log \"" + logPath_ +
-                "\":\n" + error + "\nThe programming itself is not affected.");
+                "\":\n" + written.error + "\nThe programming itself is not affected.");
 }
 
 IdentifyResult Session::probePager() {
