@@ -36,6 +36,8 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 out=build-bench/bench-output
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
+# The reads' backups and the programming log of the runs stay in the build.
+export XDG_DATA_HOME="$PWD/build-bench/bench-data-home"
 benches=(bench_link_timing bench_ui_stall bench_core bench_soak)
 
 run() {

@@ -26,7 +26,8 @@ fi
 if [ "${HALVERNP_SKIP_TSAN:-0}" != 1 ]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERNP_TSAN=ON
     cmake --build build-tsan -j "$jobs" --target halvernp_ui_tests
-    build-tsan/halvernp_ui_tests
+    # Backups and the programming log go to the build's own data folder.
+    XDG_DATA_HOME="$PWD/build-tsan/test-data-home" build-tsan/halvernp_ui_tests
 fi
 
 # Each fuzz target for a short while from its seed corpus: a crash, hang, leak
