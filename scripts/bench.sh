@@ -18,8 +18,7 @@ scripts/install-deps.sh
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# Optimised as distributions build packages, at -O2: GCC 12 at -O3 warns of
-# overlapping copies that cannot happen in std::string's operator+.
+# Optimised as distributions build packages, at -O2.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     "${launcher[@]}" >/dev/null
 cmake --build build-bench -j "$(nproc)" \

@@ -74,8 +74,10 @@ KeptFile keepUnderFreeName(const std::string& folder, const std::string& name,
     const std::string stem = folder + "/" + name;
     for (int n = 1; n <= kBackupsPerSecond; ++n) {
         std::string path = stem;
-        if (n > 1)
-            path += "-" + std::to_string(n);
+        if (n > 1) {
+            path += '-';
+            path += std::to_string(n);
+        }
         path += ".dat";
         if (exists(path))
             continue;

@@ -88,11 +88,14 @@ void addExtendIdRows(std::vector<Placement>& out) {
     }
 }
 
-std::string numbered(std::string pattern, int n) {
+std::string numbered(const std::string& pattern, int n) {
     const std::size_t hash = pattern.find('#');
-    if (hash != std::string::npos)
-        pattern.replace(hash, 1, std::to_string(n));
-    return pattern;
+    if (hash == std::string::npos)
+        return pattern;
+    std::string out = pattern.substr(0, hash);
+    out += std::to_string(n);
+    out.append(pattern, hash + 1, std::string::npos);
+    return out;
 }
 
 std::string codeRowControl(const std::string& column, int n) {
