@@ -45,6 +45,9 @@ struct ControlSpec {
     bool checked = false;
     bool upperCase = false;
     bool readOnly = false;
+    // An edit that shows each character as this one (the pager password); 0
+    // for one that shows its text.
+    char mask = 0;
 };
 
 // The table of every control of the two option pages, of the status surface

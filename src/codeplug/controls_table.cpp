@@ -213,7 +213,7 @@ void standardPage(TableBuilder& t) {
     t.radio("rgpOutofRangeTimer", "Out of Range Timer", {" 6 Minutes", "10 Minutes", "15 Minutes"})
         .visible = false;
     t.box("gpbPagerPassword", "Pager Password").visible = false;
-    t.edit("edtPagerPassword", 10, "gpbPagerPassword");
+    t.edit("edtPagerPassword", 10, "gpbPagerPassword").mask = '*';
     t.box("gpbDisplayEntry", "Display Entry").visible = false;
     t.edit("edtDisplayEntry", 12, "gpbDisplayEntry");
 }

@@ -77,6 +77,10 @@ QWidget* makeEdit(const ControlSpec& spec, QWidget* parent) {
                             kEditMargin);
     }
     edit->setReadOnly(spec.readOnly);
+    if (spec.mask != 0) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: %1").arg(int(spec.mask)));
+    }
     return edit;
 }
 

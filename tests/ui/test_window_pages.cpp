@@ -27,6 +27,15 @@ constexpr const char* kTimeMessage =
 
 using PageTest = WindowTest;
 
+// The pager password shows a star for each character it holds.
+TEST_F(PageTest, ThePagerPasswordShowsAStarForEachCharacter) {
+    auto* edit = window->findChild<QLineEdit*>("edtPagerPassword");
+    ASSERT_NE(edit, nullptr);
+    edit->setText("AB12");
+    EXPECT_EQ(edit->displayText(), QStringLiteral("****"));
+    EXPECT_EQ(edit->text(), QStringLiteral("AB12"));
+}
+
 // Every control of the table is a widget of its kind, named after it, with
 // its caption, items, character limit and start-up state.
 TEST_F(PageTest, EveryControlOfTheTableIsAWidgetInItsStartUpState) {
@@ -45,6 +54,7 @@ TEST_F(PageTest, EveryControlOfTheTableIsAWidgetInItsStartUpState) {
                     EXPECT_EQ(edit->maxLength(), spec.maxLength);
                 }
                 EXPECT_EQ(edit->text().toStdString(), model().text(spec.name));
+                EXPECT_EQ(edit->echoMode(), spec.mask ? QLineEdit::Password : QLineEdit::Normal);
                 break;
             }
             case ControlKind::CheckBox:
