@@ -79,10 +79,10 @@ TEST_F(FakeDev, ReportMapsPortsAndSuggestsFreeOnes) {
     overrides.set(2, dev("ttyACM0"));
     overrides.set(3, dev("by-id/usb-Acme_Cable"));
     overrides.set(5, dev("missing"));
-    const std::vector<cli::ListedDevice> listed{
-        {dev("ttyACM0"), "USB CDC", "Acme"},
-        {dev("ttyS4"), "16550A", ""},
-        {dev("ttyS5"), "", ""},
+    const std::vector<SerialDevice> listed{
+        {"ttyACM0", dev("ttyACM0"), "USB CDC", "Acme"},
+        {"ttyS4", dev("ttyS4"), "16550A", ""},
+        {"ttyS5", dev("ttyS5"), "", ""},
     };
     int probes = 0;
     const auto probe = [&](const std::string&) {

@@ -326,20 +326,21 @@ TEST(SettingsDirectory, ReadOnlyProgramFolderFallsBack) {
 
 TEST(PortStatusTip, NamesTheDeviceAndWhetherItIsThere) {
     const PortChoice com3{3, "COM3", "/dev/ttyUSB2"};
-    const SerialDevice adapter{"ttyUSB2", "/dev/ttyUSB2", "FT232R USB UART"};
-    const SerialDevice other{"ttyUSB0", "/dev/ttyUSB0", "CP2102"};
+    const SerialDevice adapter{"ttyUSB2", "/dev/ttyUSB2", "FT232R USB UART", "FTDI"};
+    const SerialDevice other{"ttyUSB0", "/dev/ttyUSB0", "CP2102", "Silicon Labs"};
 
     EXPECT_EQ(portStatusTip(com3, portDevice(com3, {other, adapter})),
               "COM3: /dev/ttyUSB2, FT232R USB UART");
-    EXPECT_EQ(portStatusTip(com3, portDevice(com3, {{"ttyUSB2", "/dev/ttyUSB2", ""}})),
+    EXPECT_EQ(portStatusTip(com3, portDevice(com3, {{"ttyUSB2", "/dev/ttyUSB2", "", ""}})),
               "COM3: /dev/ttyUSB2");
     EXPECT_EQ(portStatusTip(com3, portDevice(com3, {other})),
               "COM3: /dev/ttyUSB2 (no device found)");
 
     // Windows names the device by the port's own name.
     const PortChoice windows{3, "COM3", "COM3"};
-    EXPECT_EQ(portStatusTip(windows, portDevice(windows, {{"COM3", "\\\\.\\COM3", "USB Serial"}})),
-              "COM3: USB Serial");
+    EXPECT_EQ(
+        portStatusTip(windows, portDevice(windows, {{"COM3", "\\\\.\\COM3", "USB Serial", ""}})),
+        "COM3: USB Serial");
     EXPECT_EQ(portStatusTip(windows, portDevice(windows, {})), "COM3 (no device found)");
 
     EXPECT_EQ(portStatusTip(0, {}), "");
@@ -358,7 +359,7 @@ TEST(PortStatusTip, FollowsALinkToTheDevice) {
     const std::string target = QFileInfo(device).canonicalFilePath().toStdString();
 
     const PortChoice port{4, "COM4", link.toStdString()};
-    const PortDevice found = portDevice(port, {{"ttyUSB7", target, "FT232R USB UART"}});
+    const PortDevice found = portDevice(port, {{"ttyUSB7", target, "FT232R USB UART", "FTDI"}});
     EXPECT_TRUE(found.present);
     EXPECT_EQ(found.description, "FT232R USB UART");
     EXPECT_EQ(found.devicePath, link.toStdString());

@@ -14,7 +14,7 @@ int runPorts(const QStringList& args) {
     // /dev/ttyUSB(n-1).
     const std::string overridesFile = portOverridesFile();
     const PortReport report = buildPortReport(PortOverrides::load(overridesFile),
-                                              listedSerialDevices(), systemAccessProber());
+                                              presentSerialDevices(), systemAccessProber());
     const std::string text = formatPortReport(report, overridesFile);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -119,11 +118,11 @@ AccessProbe probeDevice(const std::string& devicePath,
 
 // The listed device a port's device is: the same location, or the target of
 // a link such as /dev/serial/by-id/...
-const ListedDevice* listedAs(const std::string& devicePath,
-                             const std::vector<ListedDevice>& listed) {
+const SerialDevice* listedAs(const std::string& devicePath,
+                             const std::vector<SerialDevice>& listed) {
     const std::string target =
         QFileInfo(QString::fromStdString(devicePath)).canonicalFilePath().toStdString();
-    for (const ListedDevice& d : listed)
+    for (const SerialDevice& d : listed)
         if (d.location == devicePath || (!target.empty() && d.location == target))
             return &d;
     return nullptr;
@@ -250,25 +249,17 @@ AccessProber systemAccessProber(std::vector<std::string> lockFolders) {
     };
 }
 
-std::vector<ListedDevice> listedSerialDevices() {
-    std::vector<ListedDevice> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        devices.push_back({info.systemLocation().toStdString(), info.description().toStdString(),
-                           info.manufacturer().toStdString()});
-    return devices;
-}
-
-PortReport buildPortReport(const PortOverrides& overrides, const std::vector<ListedDevice>& listed,
+PortReport buildPortReport(const PortOverrides& overrides, const std::vector<SerialDevice>& listed,
                            const AccessProber& probe, const ExistsCheck& exists) {
     PortReport report;
-    std::set<const ListedDevice*> reached;
+    std::set<const SerialDevice*> reached;
     for (int n = 1; n <= kPortCount; ++n) {
         const auto choice = portChoice(n, overrides);
         if (!choice || !exists(choice->devicePath))
             continue;
         PortLine line{
             *choice, overrides.devicePath(n).has_value(), {}, {}, probe(choice->devicePath)};
-        if (const ListedDevice* d = listedAs(choice->devicePath, listed)) {
+        if (const SerialDevice* d = listedAs(choice->devicePath, listed)) {
             line.description = d->description;
             line.manufacturer = d->manufacturer;
             reached.insert(d);
@@ -276,7 +267,7 @@ PortReport buildPortReport(const PortOverrides& overrides, const std::vector<Lis
         report.ports.push_back(std::move(line));
     }
     std::set<int> suggested;
-    for (const ListedDevice& d : listed)
+    for (const SerialDevice& d : listed)
         if (reached.count(&d) == 0)
             report.unmapped.push_back({d, freePort(overrides, exists, suggested)});
     return report;

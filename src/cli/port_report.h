@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "link/port_names.h"
+#include "link/settings_file.h"
 
 namespace halvernp::cli {
 
@@ -42,15 +43,6 @@ using AccessProber = std::function<AccessProbe(const std::string& devicePath)>;
 // files ("LCK..ttyUSB0") in the given folders.
 AccessProber systemAccessProber(std::vector<std::string> lockFolders = {"/var/lock", "/run/lock"});
 
-// A serial device as the system lists it.
-struct ListedDevice {
-    std::string location;  // "/dev/ttyUSB0"
-    std::string description;
-    std::string manufacturer;
-};
-// What QSerialPortInfo lists now.
-std::vector<ListedDevice> listedSerialDevices();
-
 // One port whose device exists.
 struct PortLine {
     PortChoice port;
@@ -62,7 +54,7 @@ struct PortLine {
 
 // A listed device that no port maps to, and the free port suggested for it.
 struct UnmappedDevice {
-    ListedDevice device;
+    SerialDevice device;
     int suggestedPort = 0;  // 0: every port already has a device
 };
 
@@ -77,7 +69,7 @@ bool deviceExists(const std::string& path);
 
 // COM1 to COM256 with the devices they map to (overrides first), those whose
 // device exists, each probed; then the listed devices that no port reaches.
-PortReport buildPortReport(const PortOverrides& overrides, const std::vector<ListedDevice>& listed,
+PortReport buildPortReport(const PortOverrides& overrides, const std::vector<SerialDevice>& listed,
                            const AccessProber& probe, const ExistsCheck& exists = deviceExists);
 
 // The report as `halvernp-cli ports` prints it; overridesFile is the

@@ -198,7 +198,7 @@ std::vector<SerialDevice> presentSerialDevices() {
     std::vector<SerialDevice> devices;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         devices.push_back({info.portName().toStdString(), info.systemLocation().toStdString(),
-                           info.description().toStdString()});
+                           info.description().toStdString(), info.manufacturer().toStdString()});
     return devices;
 }
 

@@ -154,9 +154,10 @@ StartupPort startupPort(const std::string& settingsDir);
 
 // A serial device the system reports as present.
 struct SerialDevice {
-    std::string name;         // "ttyUSB0", "COM3"
-    std::string location;     // "/dev/ttyUSB0", "\\.\COM3"
-    std::string description;  // "FT232R USB UART"; may be empty
+    std::string name;          // "ttyUSB0", "COM3"
+    std::string location;      // "/dev/ttyUSB0", "\\.\COM3"
+    std::string description;   // "FT232R USB UART"; may be empty
+    std::string manufacturer;  // "FTDI"; may be empty
 };
 // What QSerialPortInfo lists now.
 std::vector<SerialDevice> presentSerialDevices();
