@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <cstdio>
 #include <string>
 
 #include "link/ioprocess.h"
@@ -20,9 +19,7 @@ void requestStop(int) {
 }
 
 void printLine(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    printOutput(text + "\n");
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ void printError(const std::string& text) {
     std::fflush(stderr);
 }
 
+void printOutput(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 Answer CliIO::show(const Message& message) {
     if (beforeShow)
         beforeShow(message);

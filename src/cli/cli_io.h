@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codeplug/userio.h"
@@ -50,6 +51,8 @@ int applyAssignmentArgs(Session& session, const std::vector<Assignment>& assignm
 
 // Prints a line on standard error.
 void printError(const std::string& text);
+// Writes text, as it stands, on standard output, at once.
+void printOutput(std::string_view text);
 
 // Exit statuses of every verb.
 inline constexpr int kExitOk = 0;

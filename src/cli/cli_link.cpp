@@ -302,8 +302,7 @@ int runRead(const QStringList& args) {
     if (parser.isSet("json")) {
         const QByteArray json =
             QJsonDocument(pagesJson(cli.session.data().controls)).toJson(QJsonDocument::Indented);
-        std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
-        std::fflush(stdout);
+        printOutput({json.constData(), static_cast<std::size_t>(json.size())});
     }
     if (!out.isEmpty() && !cli.session.saveFile(out.toStdString(), OverwritePolicy::Replace).ok())
         return kExitFailure;

@@ -1,4 +1,3 @@
-#include <cstdio>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
@@ -15,9 +14,7 @@ int runPorts(const QStringList& args) {
     const std::string overridesFile = portOverridesFile();
     const PortReport report = buildPortReport(PortOverrides::load(overridesFile),
                                               presentSerialDevices(), systemAccessProber());
-    const std::string text = formatPortReport(report, overridesFile);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    printOutput(formatPortReport(report, overridesFile));
     return kExitOk;
 }
 

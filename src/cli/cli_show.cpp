@@ -1,7 +1,6 @@
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -230,8 +229,7 @@ int runShow(const QStringList& args) {
     } else {
         out = listing(controls);
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    printOutput(out);
     return kExitOk;
 }
 

@@ -292,9 +292,7 @@ int runSimulate(const QStringList& args) {
         printError("Cannot catch SIGINT and SIGTERM.");
         return kExitFailure;
     }
-    const std::string firstLine = server.slavePath() + "\n";
-    std::fwrite(firstLine.data(), 1, firstLine.size(), stdout);
-    std::fflush(stdout);
+    printOutput(server.slavePath() + "\n");
     const std::string what =
         setup->batchSize > 0
             ? "A batch of " + std::to_string(setup->batchSize) + " virtual pagers ("

@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QStringList>
-#include <cstdio>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
@@ -10,8 +9,7 @@ namespace {
 // Text asked for on the command line goes to standard output.
 int printOut(const QString& text) {
     const QByteArray bytes = (text + "\n").toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    halvernp::cli::printOutput({bytes.constData(), static_cast<std::size_t>(bytes.size())});
     return halvernp::cli::kExitOk;
 }
 
