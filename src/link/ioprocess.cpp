@@ -37,11 +37,6 @@ bool isKnownReply(std::uint8_t byte) {
 constexpr std::string_view kModelPrefix = "QM417-";
 constexpr std::size_t kIdentificationStringLength = 18;
 
-// The firmware version is the six digits at positions 12 to 17 of the
-// identification text.
-constexpr std::size_t kFirmwareDigitsAt = 11;
-constexpr std::size_t kFirmwareDigits = 6;
-
 // The firmware version an identification text names; nothing for a text too
 // short to hold the six digits, or with anything but digits there.
 std::optional<std::uint32_t> firmwareVersionIn(std::string_view text) {

@@ -15,6 +15,11 @@
 
 namespace halvernp {
 
+// The firmware version is the six digits at positions 12 to 17 of the
+// pager's identification text.
+inline constexpr std::size_t kFirmwareDigitsAt = 11;
+inline constexpr std::size_t kFirmwareDigits = 6;
+
 // Control bytes of the pager's protocol.
 inline constexpr std::uint8_t kAck = 0x06;   // accepted; also: a write has finished
 inline constexpr std::uint8_t kNak = 0x15;   // refused

@@ -11,17 +11,13 @@
 #include "codeplug/address_rules.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
+#include "link/ioprocess.h"
 
 namespace halvernp {
 
 namespace {
 
 namespace fm = fieldmap;
-
-// The firmware version is the six characters at positions 12 to 17 of the
-// pager's identification text.
-constexpr std::size_t kFirmwareAt = 11;
-constexpr std::size_t kFirmwareDigits = 6;
 
 constexpr std::pair<TransactionReason, const char*> kReasonTexts[] = {
     {TransactionReason::None, ""},
@@ -100,9 +96,9 @@ CodesWritten codesOf(const CodeplugImage& image) {
 }
 
 std::string firmwareTextOf(const std::string& identification) {
-    if (identification.size() < kFirmwareAt + kFirmwareDigits)
+    if (identification.size() < kFirmwareDigitsAt + kFirmwareDigits)
         return identification;
-    return identification.substr(kFirmwareAt, kFirmwareDigits);
+    return identification.substr(kFirmwareDigitsAt, kFirmwareDigits);
 }
 
 std::optional<std::uint32_t> firmwareVersionOf(std::string_view firmwareText) {
