@@ -85,7 +85,10 @@ QWidget* makeEdit(const ControlSpec& spec, QWidget* parent) {
 }
 
 QWidget* makeCheckBox(const ControlSpec& spec, QWidget* parent) {
-    return new QCheckBox(toQString(spec.caption), parent);
+    auto* box = new QCheckBox(toQString(spec.caption), parent);
+    // A crowded row takes its room from elsewhere, never from a caption.
+    box->setMinimumWidth(box->sizeHint().width());
+    return box;
 }
 
 QWidget* makeRadioGroup(const ControlSpec& spec, QWidget* parent) {

@@ -61,6 +61,8 @@ TEST_F(PageTest, EveryControlOfTheTableIsAWidgetInItsStartUpState) {
                 ASSERT_NE(qobject_cast<QCheckBox*>(w), nullptr);
                 EXPECT_EQ(static_cast<QCheckBox*>(w)->text(), caption);
                 EXPECT_EQ(static_cast<QCheckBox*>(w)->isChecked(), model().checked(spec.name));
+                // Laid out whole: no caption is cut short.
+                EXPECT_GE(w->minimumWidth(), w->sizeHint().width());
                 break;
             case ControlKind::RadioGroup: {
                 auto* group = qobject_cast<RadioGroupBox*>(w);
