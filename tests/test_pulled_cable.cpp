@@ -182,18 +182,23 @@ void pullUnderCli(const PullPoint& point, TransactionResult (*transaction)(IOPro
 
 TEST(PulledCable, UnderTheCommandLine) {
     using R = TransactionReason;
-    const PullPoint read{"read, block A reply", Command::Read, std::uint16_t{0x000}, 5, 500,
-                         Outcome::Failed,       R::ReadFailed, linkmsg::kReadingFail};
-    pullUnderCli(read, &readPager, {"read", "-o", "out.dat"}, "Reading Fail\n");
-    const PullPoint program{"program, block A completion",
-                            Command::Write,
-                            std::uint16_t{0x000},
-                            263,
-                            300,
-                            Outcome::Failed,
-                            R::WriteFailed,
-                            linkmsg::kProgramingFail};
-    pullUnderCli(program, &programPager, {"program", "in.dat"}, "Programing Fail\n");
+    const PullPoint reads[] = {
+        {"read, band byte request", Command::Read, fieldmap::kBandByte, 2, 0, Outcome::Failed,
+         R::ReadFailed, linkmsg::kReadingFail},
+        {"read, block A reply", Command::Read, std::uint16_t{0x000}, 5, 500, Outcome::Failed,
+         R::ReadFailed, linkmsg::kReadingFail},
+    };
+    for (const PullPoint& read : reads)
+        pullUnderCli(read, &readPager, {"read", "-o", "out.dat"}, std::string(read.message) + "\n");
+    const PullPoint programs[] = {
+        {"program, block A completion", Command::Write, std::uint16_t{0x000}, 263, 300,
+         Outcome::Failed, R::WriteFailed, linkmsg::kProgramingFail},
+        {"program, reset", Command::Reset, std::nullopt, 3, 0, Outcome::Failed, R::ResetFailed,
+         linkmsg::kProgrammingFail},
+    };
+    for (const PullPoint& program : programs)
+        pullUnderCli(program, &programPager, {"program", "in.dat"},
+                     std::string(program.message) + "\n");
 }
 
 }  // namespace

@@ -37,39 +37,65 @@ class CableWindowTest : public WindowTest {
     QString cable = cableDir.filePath(QFileInfo(cableDir.path()).fileName() + "-cable");
 };
 
-TEST_F(CableWindowTest, ACablePulledDuringAReadLeavesTheWindowUnlockedAndTheNextReadWorks) {
-    const PullPoint blockA{"block A reply",
-                           sim::Command::Read,
-                           std::uint16_t{0x000},
-                           5,
-                           500,
-                           Outcome::Failed,
-                           TransactionReason::ReadFailed,
-                           linkmsg::kReadingFail};
-    {
-        PtyPager pty(realTimePager(), hostBytesBefore(blockA, &readPager), blockA.laterMs);
-        ASSERT_TRUE(pty.started) << pty.server.error();
-        plugInto(pty);
-        open();
-        window->session().setBackupsDirectory({});
-        EXPECT_TRUE(io.messages.empty()) << io.texts().front();
-        ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
-        pty.finish();
-        ASSERT_TRUE(pty.server.hungUpAt()) << "the read ended before the cable was pulled";
-    }
-    EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kReadingFail});
-    EXPECT_TRUE(unlocked());
-    EXPECT_FALSE(widget("btnF7SaveAs")->isEnabled());
+// A point to pull the cable at, and the key of the command that runs into it.
+struct WindowPull {
+    PullPoint point;
+    TransactionResult (*transaction)(IOProcess&);
+    Qt::Key key;
+};
 
-    io.clear();
-    PtyPager back(sim::PagerSetup{});
-    ASSERT_TRUE(back.started) << back.server.error();
-    plugInto(back);
-    reactivate();
-    ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
-    EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
-    EXPECT_TRUE(unlocked());
-    EXPECT_TRUE(widget("btnF7SaveAs")->isEnabled());
+TEST_F(CableWindowTest,
+       ACablePulledDuringAReadOrAProgramLeavesTheWindowUnlockedAndTheNextReadWorks) {
+    using sim::Command;
+    using R = TransactionReason;
+    // The first is a read: Program Pager needs a codeplug, which each read
+    // after a pull gives the next.
+    const WindowPull pulls[] = {
+        {{"read, block A reply", Command::Read, std::uint16_t{0x000}, 5, 500, Outcome::Failed,
+          R::ReadFailed, linkmsg::kReadingFail},
+         &readPager,
+         Qt::Key_F3},
+        {{"program, block A frame", Command::Write, std::uint16_t{0x000}, 100, 0, Outcome::Failed,
+          R::WriteFailed, linkmsg::kProgramingFail},
+         &programPager,
+         Qt::Key_F4},
+        {{"program, reset", Command::Reset, std::nullopt, 3, 0, Outcome::Failed, R::ResetFailed,
+          linkmsg::kProgrammingFail},
+         &programPager,
+         Qt::Key_F4},
+    };
+    for (const WindowPull& pull : pulls) {
+        SCOPED_TRACE(pull.point.name);
+        io.clear();
+        {
+            PtyPager pty(realTimePager(), hostBytesBefore(pull.point, pull.transaction),
+                         pull.point.laterMs);
+            ASSERT_TRUE(pty.started) << pty.server.error();
+            plugInto(pty);
+            if (!window) {
+                // The window opens its port as it starts: the pager must be there.
+                open();
+                window->session().setBackupsDirectory({});
+                EXPECT_TRUE(io.messages.empty()) << io.texts().front();
+            }
+            reactivate();
+            ASSERT_TRUE(runTransaction([&] { pressKey(pull.key); }));
+            pty.finish();
+            ASSERT_TRUE(pty.server.hungUpAt()) << "the command ended before the cable was pulled";
+        }
+        EXPECT_EQ(io.texts(), std::vector<std::string>{pull.point.message});
+        EXPECT_TRUE(unlocked());
+
+        io.clear();
+        PtyPager back(sim::PagerSetup{});
+        ASSERT_TRUE(back.started) << back.server.error();
+        plugInto(back);
+        reactivate();
+        ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
+        EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
+        EXPECT_TRUE(unlocked());
+        EXPECT_TRUE(widget("btnF7SaveAs")->isEnabled());
+    }
 }
 
 // Takes the URLs QDesktopServices is asked to open.
