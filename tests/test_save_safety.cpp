@@ -91,6 +91,25 @@ TEST(SaveSafety, AWriteThatFailsLeavesTheOldFileAndItsBackupAsTheyWere) {
     EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"}));
 }
 
+TEST(SaveSafety, AnOldFileThatCannotBeCopiedIsNotReplaced) {
+    SavedTwice f;
+    SaveResult result;
+    {
+        // Not even room for the copy of the old file.
+        FileSizeLimit full(10);
+        result = f.session.saveFile(f.path, OverwritePolicy::Replace);
+    }
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_EQ(result.reason, SaveReason::BackupFailed);
+    EXPECT_EQ(readAll(f.file), "the previous codeplug\r\n");
+    EXPECT_EQ(readAll(f.bak), "the one before\r\n");
+    EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"})) << "no temporary file left";
+    ASSERT_EQ(f.io.messages.size(), 1u);
+    EXPECT_EQ(
+        f.io.messages[0].text.rfind("Cannot keep the old file as \"" + f.path + ".bak\":\n", 0), 0u)
+        << f.io.messages[0].text;
+}
+
 TEST(SaveSafety, AnOldFileThatCannotBecomeTheBackupIsKeptUnderItsOwnName) {
     SavedTwice f;
     // A folder of that name: the rename into the backup is refused.
