@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "cli_runner.h"
 #include "files/codeplug_file.h"
@@ -62,52 +63,48 @@ struct SavedTwice {
     }
 };
 
-TEST(SaveSafety, AWriteThatFailsLeavesTheOldFileAndItsBackupAsTheyWere) {
-    SavedTwice f;
-    SaveResult result;
-    {
+TEST(SaveSafety, ACopyOrAWriteThatFailsLeavesTheOldFileAndItsBackupAsTheyWere) {
+    struct Case {
+        rlim_t room;  // how large a file may grow meanwhile
+        SaveReason reason;
+        std::vector<std::string> said;  // the message's opening, then parts of it
+    };
+    const Case cases[] = {
+        // Not even room for the copy of the old file: nothing is replaced.
+        {10, SaveReason::BackupFailed, {"Cannot keep the old file as \"", ".bak\":\n"}},
         // Room for the copy of the old file, not for the new one.
-        FileSizeLimit nearlyFull(1000);
-        result = f.session.saveFile(f.path, OverwritePolicy::Replace);
-    }
-    EXPECT_EQ(result.outcome, Outcome::Failed);
-    EXPECT_EQ(result.reason, SaveReason::WriteFailed);
-    EXPECT_EQ(readAll(f.file), "the previous codeplug\r\n");
-    EXPECT_EQ(readAll(f.bak), "the one before\r\n");
-    EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"})) << "no temporary file left";
-    ASSERT_EQ(f.io.messages.size(), 1u);
-    const std::string& text = f.io.messages[0].text;
-    EXPECT_EQ(text.rfind("Cannot write the codeplug file \"" + f.path + "\":\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Only 1000 of 5680 bytes could be written (the disk may be full)."),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("The file and its backup are as they were."), std::string::npos) << text;
+        {1000,
+         SaveReason::WriteFailed,
+         {"Cannot write the codeplug file \"", "\":\n",
+          "Only 1000 of 5680 bytes could be written (the disk may be full).",
+          "The file and its backup are as they were."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        SavedTwice f;
+        SaveResult result;
+        {
+            FileSizeLimit nearlyFull(c.room);
+            result = f.session.saveFile(f.path, OverwritePolicy::Replace);
+        }
+        EXPECT_EQ(result.outcome, Outcome::Failed);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(readAll(f.file), "the previous codeplug\r\n");
+        EXPECT_EQ(readAll(f.bak), "the one before\r\n");
+        EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"})) << "no temporary file left";
+        ASSERT_EQ(f.io.messages.size(), 1u);
+        const std::string& text = f.io.messages[0].text;
+        EXPECT_EQ(text.rfind(c.said[0] + f.path + c.said[1], 0), 0u) << text;
+        for (std::size_t i = 2; i < c.said.size(); ++i)
+            EXPECT_NE(text.find(c.said[i]), std::string::npos) << text;
 
-    // Once there is room again the same save goes through.
-    f.io.clear();
-    ASSERT_TRUE(f.session.saveFile(f.path, OverwritePolicy::Replace).ok());
-    EXPECT_EQ(readAll(f.file).size(), static_cast<qsizetype>(kFileSize));
-    EXPECT_EQ(readAll(f.bak), "the previous codeplug\r\n");
-    EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"}));
-}
-
-TEST(SaveSafety, AnOldFileThatCannotBeCopiedIsNotReplaced) {
-    SavedTwice f;
-    SaveResult result;
-    {
-        // Not even room for the copy of the old file.
-        FileSizeLimit full(10);
-        result = f.session.saveFile(f.path, OverwritePolicy::Replace);
+        // Once there is room again the same save goes through.
+        f.io.clear();
+        ASSERT_TRUE(f.session.saveFile(f.path, OverwritePolicy::Replace).ok());
+        EXPECT_EQ(readAll(f.file).size(), static_cast<qsizetype>(kFileSize));
+        EXPECT_EQ(readAll(f.bak), "the previous codeplug\r\n");
+        EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"}));
     }
-    EXPECT_EQ(result.outcome, Outcome::Failed);
-    EXPECT_EQ(result.reason, SaveReason::BackupFailed);
-    EXPECT_EQ(readAll(f.file), "the previous codeplug\r\n");
-    EXPECT_EQ(readAll(f.bak), "the one before\r\n");
-    EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"})) << "no temporary file left";
-    ASSERT_EQ(f.io.messages.size(), 1u);
-    EXPECT_EQ(
-        f.io.messages[0].text.rfind("Cannot keep the old file as \"" + f.path + ".bak\":\n", 0), 0u)
-        << f.io.messages[0].text;
 }
 
 TEST(SaveSafety, AnOldFileThatCannotBecomeTheBackupIsKeptUnderItsOwnName) {
