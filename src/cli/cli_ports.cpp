@@ -1,4 +1,3 @@
-
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "cli/port_report.h"
