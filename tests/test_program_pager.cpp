@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "codeplug/address_codec.h"
+#include "codeplug/standard_codec.h"
+#include "files/codeplug_file.h"
 #include "link/pager_image.h"
 #include "link/transactions.h"
 #include "link_fixture.h"
@@ -113,11 +115,11 @@ TEST(ProgramPager, FreshPagerTakesTheImageSerialNumberAndItsMissingIdIsWritten) 
 
 TEST(ProgramPager, AnInitialisedPagerKeepsItsOwnSerialNumberEvenInLowerCase) {
     PagerSetup setup;
-    setup.serialNumber = "qkapaba123";
+    setup.serialNumber = "qkzpaba123";
     LinkFixture f(setup);
     programPager(*f.link);
     ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
-    EXPECT_EQ(f.dp.working.text(fm::kSerialNumber, 10), "qkapaba123");
+    EXPECT_EQ(f.dp.working.text(fm::kSerialNumber, 10), "qkzpaba123");
 }
 
 // Another pager on the cable, set up by edit.
@@ -314,6 +316,49 @@ TEST(ProgramPager, EveryRefusalHasItsMessage) {
             EXPECT_EQ(f.dp.status.progress(), 0);
         }
     }
+}
+
+TEST(ProgramPager, ThreeResetsAreTriedBeforeTheProgrammingFails) {
+    struct Case {
+        int ignored;  // resets the pager lets pass without a word
+        bool programmed;
+    } const cases[] = {{2, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignored);
+        LinkFixture f;
+        f.pager->addFault(faultAt(Fault::NoReply, Command::Reset, std::nullopt, c.ignored));
+        const TransactionResult result = programPager(*f.link);
+        EXPECT_EQ(result.ok(), c.programmed);
+        EXPECT_EQ(result.reason, c.programmed ? Reason::None : Reason::ResetFailed);
+        EXPECT_EQ(f.io.texts(), std::vector<std::string>{c.programmed ? linkmsg::kCodeplugProgrammed
+                                                                      : linkmsg::kProgrammingFail});
+        const auto& x = f.pager->exchanges();
+        EXPECT_EQ(std::count_if(x.begin(), x.end(),
+                                [](const auto& r) { return r.command == Command::Reset; }),
+                  3);
+        EXPECT_EQ(f.pager->resets(), c.programmed ? 1 : 0);
+        EXPECT_EQ(f.dp.status.progress(), 0);
+    }
+}
+
+TEST(ProgramPager, AFailedWriteLeavesTheLevelOfThePatchPlacedAndWithItTheTimerUnit) {
+    // A codeplug loaded with patch level 7 keeps its Out of Range Timer in
+    // 5-second units: 12 is 60 s. Firmware 10203 takes whole seconds and the
+    // empty patch block (level 2); block A is refused.
+    PagerSetup setup;
+    setup.firmwareVersion = 10203;
+    LinkFixture f(setup);
+    f.dp.patchLevel = 7;
+    f.dp.working.setField(fm::kOutOfRangeTimer, fm::kOutOfRangeTimerMask, 12);
+    f.pager->addFault(faultAt(Fault::Nak, Command::Write, 0x0000));
+    const TransactionResult result = programPager(*f.link);
+    EXPECT_EQ(result.reason, Reason::WriteFailed);
+    EXPECT_EQ(f.dp.patchLevel, 2);
+    EXPECT_EQ(f.dp.working[fm::kOutOfRangeTimer] & fm::kOutOfRangeTimerMask, 60);
+    // Still 60 s, shown and saved as whole seconds.
+    EXPECT_EQ(outOfRangeTimerSeconds(f.dp), 60);
+    ASSERT_TRUE(formatCodeplugFile(f.dp));
+    EXPECT_FALSE(f.dp.working.bit(fm::kOptionFlags, fm::kOptionTimerIn5s));
 }
 
 TEST(ProgramPager, LedFlashStayOnQuestionOnOldFirmware) {
