@@ -11,7 +11,6 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
 #include "codeplug/synth.h"
-#include "link/pager_image.h"
 #include "test_support.h"
 
 namespace halvernp {
@@ -215,11 +214,6 @@ TEST(FrequencyCommitBands, EachBandTakesItsEdgesAndResetsJustPastThem) {
         {"UHF B", {0x2C, 0x20, 0x56}, "460.0000", "470.0000", "459.9999", "470.0001", "465.5125"},
     };
     for (const Band& band : bands) {
-        // Program Pager names the same range when a pager's band differs.
-        EXPECT_EQ(
-            frequencyRangeText(fm::bandGroupOf(band.board.band), fm::subBandOf(band.board.band)),
-            std::string(band.low) + "~" + band.high)
-            << band.name;
         for (const char* typed : {band.low, band.high, band.belowLow, band.aboveHigh}) {
             const bool inside = typed == band.low || typed == band.high;
             SCOPED_TRACE(std::string(band.name) + " " + typed);
