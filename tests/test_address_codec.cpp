@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "board.h"
@@ -178,6 +179,44 @@ TEST_F(AddressCodec, SubBandOfAnImageWithoutOne) {
     EXPECT_EQ(dp.subBand, 4);
     EXPECT_EQ(dp.synth.subBand, 4);
     EXPECT_EQ(dp.working[fm::kBandByte], 0x24);
+}
+
+TEST_F(AddressCodec, SubBandOfAnImageWithoutOneAtEachBoundary) {
+    // MB15E03 boards: the N word counts 2.5 kHz steps of the oscillator,
+    // 21.4 MHz below the channel (above with sub-band bits 6). Each boundary
+    // of the sub-band table, and the channel next to it.
+    struct Case {
+        std::uint8_t band;  // band group and the sub-band bits k
+        std::uint32_t hz;
+        int subBand;
+    };
+    const Case cases[] = {
+        {0x0A, 143'000'000, 1}, {0x0A, 142'997'500, 7}, {0x0A, 152'997'500, 1},
+        {0x0A, 153'000'000, 0}, {0x12, 152'000'000, 2}, {0x12, 151'997'500, 0},
+        {0x12, 163'997'500, 2}, {0x12, 164'000'000, 0}, {0x1A, 163'000'000, 3},
+        {0x1A, 162'997'500, 0}, {0x1A, 174'000'000, 3}, {0x1A, 174'002'500, 0},
+        {0x32, 137'000'000, 6}, {0x32, 136'997'500, 0}, {0x32, 142'997'500, 6},
+        {0x32, 143'000'000, 0}, {0x3A, 137'000'000, 7}, {0x3A, 136'997'500, 0},
+        {0x3A, 142'997'500, 7}, {0x3A, 143'000'000, 0}, {0x04, 450'000'000, 4},
+        {0x04, 449'997'500, 0}, {0x04, 459'997'500, 4}, {0x04, 460'000'000, 5},
+        {0x04, 470'000'000, 5}, {0x04, 470'002'500, 0},
+    };
+    for (const Case& c : cases) {
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.4f", c.hz / 1e6);
+        SCOPED_TRACE(::testing::Message()
+                     << "band byte " << std::hex << int(c.band) << " " << shown);
+        const bool above = fm::subBandOf(c.band) == 6;
+        configure({c.band, 0x20, static_cast<std::uint8_t>(above ? 0x76 : 0x56)});
+        dp.subBand = 0;
+        const std::int64_t oscillator = above ? c.hz + 21'400'000 : c.hz - 21'400'000;
+        setWords(0x014179, static_cast<std::uint32_t>(oscillator / 2'500 * 2));
+        fillAddressPage(dp);
+        ASSERT_EQ(text("edtFrequency"), shown);
+        EXPECT_EQ(dp.subBand, c.subBand);
+        EXPECT_EQ(fm::subBandOf(dp.working[fm::kBandByte]), c.subBand);
+        EXPECT_EQ(fm::bandGroupOf(dp.working[fm::kBandByte]), fm::bandGroupOf(c.band));
+    }
 }
 
 TEST_F(AddressCodec, EmptyWordsOfDisabledCodesTakeTheirDefault) {

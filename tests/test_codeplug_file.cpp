@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
+#include "patch_bounds.h"
 #include "test_support.h"
 
 namespace halvernp {
@@ -266,6 +268,19 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
          missingRecordMessage(128, true)},
         {"empty text", LoadReason::MissingRecord, [](CodeplugImage&) { return std::string(); },
          missingRecordMessage(1, false)},
+        // The last record whole but for its checksum digits, nothing after it.
+        {"last record without its checksum", LoadReason::MissingRecord,
+         [](CodeplugImage& i) {
+             auto t = codeplugText(i);
+             return t.substr(0, t.find("S11307F0") + 40);
+         },
+         missingRecordMessage(128, true)},
+        {"last record without its last checksum digit", LoadReason::MissingRecord,
+         [](CodeplugImage& i) {
+             auto t = codeplugText(i);
+             return t.substr(0, t.find("S11307F0") + 41);
+         },
+         missingRecordMessage(128, true)},
     };
     for (const LoadFailure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +299,34 @@ TEST(CodeplugFile, EveryLoadFailureHasItsMessageAndChangesNothing) {
         EXPECT_FALSE(f.dp.status.saveAndProgramAvailable());
         EXPECT_EQ(f.dp.controls.text("lblCodeplug_Version"), "R010210");
         EXPECT_EQ(f.dp.status.progress(), c.message == filemsg::kFilePatch ? 0 : 40);
+    }
+}
+
+TEST(CodeplugFile, TextEndingRightAfterTheLastChecksumLoads) {
+    std::string text;
+    const CodeplugImage saved = savedStartUpImage(&text);
+    Fixture f;
+    ASSERT_TRUE(loadCodeplugFile(f.dp, text.substr(0, text.find("S11307F0") + 42)).ok());
+    EXPECT_EQ(f.dp.working, saved);
+}
+
+TEST(CodeplugFile, PatchBlockBoundsOfTheFat) {
+    for (const test::PatchBounds& c : test::kPatchBounds) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.start << " " << c.length);
+        CodeplugImage img = savedStartUpImage();
+        img.setBe16(fm::kFatStart, c.start);
+        img.setBe16(fm::kFatLength, c.length);
+        img[fm::kFatChecksum] = fatChecksum(img);
+        if (c.start + c.length <= CodeplugImage::kSize && c.length >= 2) {
+            img[c.start] = 0x02;  // a byte, then the checksum of the bytes before it
+            const std::size_t covered = c.length - 2;
+            img.setBe16(c.start + covered, imageChecksum16(img, c.start, covered));
+        }
+        Fixture f;
+        const LoadResult result = loadCodeplugFile(f.dp, codeplugText(img));
+        EXPECT_EQ(result.ok(), c.sound);
+        EXPECT_EQ(f.io.texts(), c.sound ? std::vector<std::string>{}
+                                        : std::vector<std::string>{filemsg::kFileFat});
     }
 }
 
@@ -323,6 +366,59 @@ TEST(CodeplugFile, WorkingImageChecksBeforeSaving) {
     f.dp.working[0x700] = 0x11;
     EXPECT_TRUE(checkWorkingImage(f.dp));
     EXPECT_EQ(f.dp.working[0x700], 0x60);
+}
+
+TEST(CodeplugFile, SavingFillsFromTheFirstByteAfterThePatchBlock) {
+    Fixture f;
+    CodeplugImage& img = f.dp.working;  // the block is 0x600-0x603
+    img[0x5FF] = 0x11;
+    img[0x604] = 0x22;
+    img[0x7FF] = 0x33;
+    const CodeplugImage before = img;
+    ASSERT_TRUE(formatCodeplugFile(f.dp));
+    EXPECT_EQ(img[0x5FF], 0x11) << "the fill starts after the block, not before it";
+    for (std::size_t a = 0x600; a < 0x604; ++a)
+        EXPECT_EQ(img[a], before[a]) << std::hex << a;
+    for (std::size_t a = 0x604; a < CodeplugImage::kSize; ++a)
+        ASSERT_EQ(img[a], 0x60) << std::hex << a;
+}
+
+TEST(CodeplugFile, SavingWritesTheDataRateFieldsOfThePllType) {
+    // The rate parameters of 0x026 (bits 7-4), 0x024 (bits 7-6) and 0x02A
+    // (bits 7-2): table A for PLL IC types 0, 1 and 3 by band group, table B
+    // for type 2 in every band; here for POCSAG 2400.
+    struct Fields {
+        std::uint8_t b026, b024, b02A;
+    };
+    const Fields tableA[3] = {{0x20, 0x40, 0x7C}, {0xE0, 0x40, 0x60}, {0xE0, 0x40, 0x60}};
+    const Fields tableB = {0x40, 0x80, 0x48};
+    const std::uint8_t bandBytes[3] = {0x00, 0x0A, 0x24};  // 900, VHF A, UHF A
+    const std::uint8_t typeBits[4] = {0x00, 0x10, 0x04, 0x14};
+    for (int type = 0; type < 4; ++type) {
+        for (int group = 0; group < 3; ++group) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << " band group " << group);
+            Fixture f;
+            test::configureBoard(
+                f.dp, {bandBytes[group], 0x9B, static_cast<std::uint8_t>(typeBits[type] | 0x02)});
+            ASSERT_EQ(f.dp.controls.index("rgpPLLICOption"), type);
+            CodeplugImage& img = f.dp.working;
+            img.setField(fm::kRateAndDisabled, fm::kRateCodeMask, 7 << 5);
+            img[0x024] = 0xFF;
+            img[0x026] = 0xFF;
+            img[0x02A] = 0xFF;
+            ASSERT_TRUE(formatCodeplugFile(f.dp));
+            const Fields want = type == 2 ? tableB : tableA[group];
+            EXPECT_EQ(img[0x026], want.b026 | 0x0F);
+            EXPECT_EQ(img[0x024], want.b024 | 0x3F);
+            EXPECT_EQ(img[0x02A], want.b02A | 0x03);
+        }
+    }
+    // With no PLL IC item selected the fields stay as they were.
+    Fixture f;
+    f.dp.controls.setIndex("rgpPLLICOption", -1);
+    f.dp.working[0x02A] = 0xFF;
+    ASSERT_TRUE(formatCodeplugFile(f.dp));
+    EXPECT_EQ(f.dp.working[0x02A], 0xFF);
 }
 
 }  // namespace

@@ -184,6 +184,51 @@ INSTANTIATE_TEST_SUITE_P(FrequencyCases, FrequencyCommit, ::testing::ValuesIn(kC
                              return name;
                          });
 
+TEST(FrequencyCommitBands, EachBandTakesItsEdgesAndResetsJustPastThem) {
+    // Every band's lowest and highest frequency is taken as typed; 100 Hz
+    // beyond either is out of range and resets to the band's channel. The
+    // MB15E03 boards reach every 2.5 kHz channel.
+    struct Band {
+        const char* name;
+        Board board;
+        const char* low;
+        const char* high;
+        const char* belowLow;
+        const char* aboveHigh;
+        const char* reset;
+    };
+    const Band bands[] = {
+        {"900", {0x00, 0x89, 0x16}, "929.0000", "932.0000", "928.9999", "932.0001", "930.5125"},
+        {"VHF A", {0x0A, 0x20, 0x56}, "143.0000", "152.9875", "142.9999", "152.9876", "148.5125"},
+        {"VHF B", {0x12, 0x20, 0x56}, "152.0000", "163.9875", "151.9999", "163.9876", "158.5125"},
+        {"VHF C", {0x1A, 0x20, 0x56}, "163.0000", "174.0000", "162.9999", "174.0001", "168.5125"},
+        {"VHF D above",
+         {0x32, 0x20, 0x76},
+         "137.0000",
+         "142.9875",
+         "136.9999",
+         "142.9876",
+         "140.5125"},
+        {"VHF D", {0x3A, 0x20, 0x56}, "137.0000", "142.9875", "136.9999", "142.9876", "140.5125"},
+        {"UHF A", {0x24, 0x20, 0x56}, "450.0000", "459.9875", "449.9999", "459.9876", "455.5125"},
+        {"UHF B", {0x2C, 0x20, 0x56}, "460.0000", "470.0000", "459.9999", "470.0001", "465.5125"},
+    };
+    for (const Band& band : bands) {
+        for (const char* typed : {band.low, band.high, band.belowLow, band.aboveHigh}) {
+            const bool inside = typed == band.low || typed == band.high;
+            SCOPED_TRACE(std::string(band.name) + " " + typed);
+            test::RecordingIO io;
+            DataProcess dp(io);
+            configure(dp, band.board);
+            dp.controls.setText("edtFrequency", typed);
+            EXPECT_TRUE(commitFrequency(dp));
+            EXPECT_EQ(io.texts(), inside ? std::vector<std::string>{}
+                                         : std::vector<std::string>{kReset + band.reset});
+            EXPECT_EQ(dp.controls.text("edtFrequency"), inside ? typed : band.reset);
+        }
+    }
+}
+
 TEST(FrequencyCommitOrder, The900BandWarnsBeforeTheFieldChangesOtherBandsAfter) {
     for (const auto& [board, fieldDuringMessage] :
          {std::pair{k900Type1, std::string()}, std::pair{kVhfAType0, std::string("148.5125")}}) {

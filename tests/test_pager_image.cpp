@@ -248,6 +248,7 @@ TEST_F(PagerImage, PatchWriteRefusesBadFatAndBadBlocks) {
         {"checksum bytes", 0x600, 320, 0x73F, kPatchDataError},
         {"longer than five chunks", 0x100, 1276, 0, kFatDataError},
         {"runs past the image", 0x7FE, 4, 0, kFatDataError},
+        {"ends one byte past the image", 0x7FD, 4, 0, kFatDataError},
         {"starts past the image", 0xFF00, 4, 0, kFatDataError},
         {"no room for level and checksum", 0x600, 2, 0, kFatDataError},
         {"empty", 0x600, 0, 0, kFatDataError},

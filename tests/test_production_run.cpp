@@ -284,6 +284,22 @@ TEST(ProductionRun, ARunStopsWhenTheAddressesDidNotStep) {
     EXPECT_EQ(line.pager.pagerNumber(), 1);
 }
 
+TEST(ProductionRun, ACodeWithAStepOf0StaysWhileTheOthersStep) {
+    ProductionLine line(batchOf(3));
+    ASSERT_EQ(applyAssignments(line.session, {{"edtIncDec6", "0"}}).status,
+              AssignmentStatus::AsTyped);
+    const ProductionTotals totals = line.run({3, line.nextPath, 1000});
+    EXPECT_EQ(totals.end, RunEnd::Counted);
+    EXPECT_EQ(totals.programmed, 3);
+    EXPECT_TRUE(totals.ok());
+    const std::vector<std::vector<std::uint32_t>> received = {
+        {1234560, 1234561, 1234565}, {1234561, 1234562, 1234565}, {1234562, 1234563, 1234565}};
+    const std::vector<CodeplugImage>& eeproms = line.pager.pagersTakenOff();
+    ASSERT_EQ(eeproms.size(), received.size());
+    for (std::size_t i = 0; i < eeproms.size(); ++i)
+        EXPECT_EQ(codesABF(eeproms[i]), received[i]) << "pager " << i + 1;
+}
+
 TEST(ProductionRun, AProbeShowsNothingAndOpensAClosedPortQuietly) {
     ProductionLine line(batchOf(1));
     line.session.link()->closePort();

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "codeplug/address_codec.h"
+#include "codeplug/standard_codec.h"
+#include "files/codeplug_file.h"
 #include "link/pager_image.h"
 #include "link/transactions.h"
 #include "link_fixture.h"
@@ -113,11 +117,11 @@ TEST(ProgramPager, FreshPagerTakesTheImageSerialNumberAndItsMissingIdIsWritten) 
 
 TEST(ProgramPager, AnInitialisedPagerKeepsItsOwnSerialNumberEvenInLowerCase) {
     PagerSetup setup;
-    setup.serialNumber = "qkapaba123";
+    setup.serialNumber = "qkzpaba123";
     LinkFixture f(setup);
     programPager(*f.link);
     ASSERT_EQ(f.io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
-    EXPECT_EQ(f.dp.working.text(fm::kSerialNumber, 10), "qkapaba123");
+    EXPECT_EQ(f.dp.working.text(fm::kSerialNumber, 10), "qkzpaba123");
 }
 
 // Another pager on the cable, set up by edit.
@@ -316,6 +320,49 @@ TEST(ProgramPager, EveryRefusalHasItsMessage) {
     }
 }
 
+TEST(ProgramPager, ThreeResetsAreTriedBeforeTheProgrammingFails) {
+    struct Case {
+        int ignored;  // resets the pager lets pass without a word
+        bool programmed;
+    } const cases[] = {{2, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignored);
+        LinkFixture f;
+        f.pager->addFault(faultAt(Fault::NoReply, Command::Reset, std::nullopt, c.ignored));
+        const TransactionResult result = programPager(*f.link);
+        EXPECT_EQ(result.ok(), c.programmed);
+        EXPECT_EQ(result.reason, c.programmed ? Reason::None : Reason::ResetFailed);
+        EXPECT_EQ(f.io.texts(), std::vector<std::string>{c.programmed ? linkmsg::kCodeplugProgrammed
+                                                                      : linkmsg::kProgrammingFail});
+        const auto& x = f.pager->exchanges();
+        EXPECT_EQ(std::count_if(x.begin(), x.end(),
+                                [](const auto& r) { return r.command == Command::Reset; }),
+                  3);
+        EXPECT_EQ(f.pager->resets(), c.programmed ? 1 : 0);
+        EXPECT_EQ(f.dp.status.progress(), 0);
+    }
+}
+
+TEST(ProgramPager, AFailedWriteLeavesTheLevelOfThePatchPlacedAndWithItTheTimerUnit) {
+    // A codeplug loaded with patch level 7 keeps its Out of Range Timer in
+    // 5-second units: 12 is 60 s. Firmware 10203 takes whole seconds and the
+    // empty patch block (level 2); block A is refused.
+    PagerSetup setup;
+    setup.firmwareVersion = 10203;
+    LinkFixture f(setup);
+    f.dp.patchLevel = 7;
+    f.dp.working.setField(fm::kOutOfRangeTimer, fm::kOutOfRangeTimerMask, 12);
+    f.pager->addFault(faultAt(Fault::Nak, Command::Write, 0x0000));
+    const TransactionResult result = programPager(*f.link);
+    EXPECT_EQ(result.reason, Reason::WriteFailed);
+    EXPECT_EQ(f.dp.patchLevel, 2);
+    EXPECT_EQ(f.dp.working[fm::kOutOfRangeTimer] & fm::kOutOfRangeTimerMask, 60);
+    // Still 60 s, shown and saved as whole seconds.
+    EXPECT_EQ(outOfRangeTimerSeconds(f.dp), 60);
+    ASSERT_TRUE(formatCodeplugFile(f.dp));
+    EXPECT_FALSE(f.dp.working.bit(fm::kOptionFlags, fm::kOptionTimerIn5s));
+}
+
 TEST(ProgramPager, LedFlashStayOnQuestionOnOldFirmware) {
     for (std::uint32_t firmware : {10202u, 10203u}) {
         for (Answer answer : {Answer::Yes, Answer::No}) {
@@ -378,6 +425,202 @@ TEST(ProgramPager, StepsTheAddressesAfterSuccessOnly) {
         programPager(*f.link);
         EXPECT_EQ(f.dp.working.be24(fm::addressWord(1)), fail ? before : before + 8 * 8) << fail;
     }
+}
+
+// One pause of a transaction: the bytes sent since the pause before it, and
+// its length.
+struct Pause {
+    std::vector<std::uint8_t> sent;
+    std::uint32_t ms;
+    bool operator==(const Pause&) const = default;
+};
+
+void PrintTo(const Pause& p, std::ostream* os) {
+    *os << p.ms << " ms after [";
+    for (std::uint8_t b : p.sent)
+        *os << ' ' << std::hex << int(b) << std::dec;
+    *os << " ]";
+}
+
+// The cable and the clock of a link, noting every byte sent and every pause.
+struct PauseLog {
+    std::vector<Pause> pauses;
+    std::vector<std::uint8_t> sent;
+
+    void pause(std::uint32_t ms) {
+        pauses.push_back({sent, ms});
+        sent.clear();
+    }
+
+    class Port : public BytePort {
+      public:
+        Port(BytePort& inner, PauseLog& log) : inner_(inner), log_(log) {}
+        OpenResult open(const std::string& d, const LineSettings& s) override {
+            return inner_.open(d, s);
+        }
+        bool close() override { return inner_.close(); }
+        bool writeByte(std::uint8_t b) override {
+            log_.sent.push_back(b);
+            return inner_.writeByte(b);
+        }
+        bool readByte(std::uint8_t& b) override { return inner_.readByte(b); }
+        bool purge() override { return inner_.purge(); }
+        bool isOpen() const override { return inner_.isOpen(); }
+        std::uint32_t byteWaitMs() const override { return inner_.byteWaitMs(); }
+        void setByteWaitMs(std::uint32_t ms) override { inner_.setByteWaitMs(ms); }
+
+      private:
+        BytePort& inner_;
+        PauseLog& log_;
+    };
+
+    class Timer : public Clock {
+      public:
+        Timer(Clock& inner, PauseLog& log) : inner_(inner), log_(log) {}
+        void sleepMs(std::uint32_t ms) override {
+            log_.pause(ms);
+            inner_.sleepMs(ms);
+        }
+        std::uint64_t tickMs() override { return inner_.tickMs(); }
+        std::uint64_t tickUs() override { return inner_.tickUs(); }
+        void sleepSinceUs(std::uint64_t sinceUs, std::uint32_t ms) override {
+            log_.pause(ms);
+            inner_.sleepSinceUs(sinceUs, ms);
+        }
+        void waitMs(std::uint32_t ms) override { inner_.waitMs(ms); }
+
+      private:
+        Clock& inner_;
+        PauseLog& log_;
+    };
+};
+
+// The pauses the protocol prescribes, built step by step.
+struct Prescribed {
+    std::vector<Pause> pauses;
+
+    Prescribed& wait(std::uint32_t ms) {
+        pauses.push_back({{}, ms});
+        return *this;
+    }
+    // A text command: the pause after each byte.
+    Prescribed& text(std::string_view command, std::uint32_t ms) {
+        for (char c : command)
+            pauses.push_back({{static_cast<std::uint8_t>(c)}, ms});
+        return *this;
+    }
+    Prescribed& frame(const std::vector<std::uint8_t>& bytes) {
+        for (std::uint8_t b : bytes)
+            pauses.push_back({{b}, 10});
+        return *this;
+    }
+    static std::vector<std::uint8_t> header(char command, std::uint16_t address,
+                                            std::size_t count) {
+        const auto last = static_cast<std::uint16_t>(count - 1);
+        return {static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(address >> 8),
+                static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(last >> 8),
+                static_cast<std::uint8_t>(last)};
+    }
+    // The version stamp: 10 ms after each header byte.
+    Prescribed& stamp() { return frame(header('r', 0x01F7, 6)); }
+    // A block read: 10 ms after each header byte and 10 ms more.
+    Prescribed& read(std::uint16_t address, std::size_t count) {
+        return frame(header('r', address, count)).wait(10);
+    }
+    // A block write of the bytes the pager holds at the address: 10 ms
+    // after each byte of the frame, then 500 ms before the answer.
+    Prescribed& write(std::uint16_t address, std::size_t count, const CodeplugImage& pager) {
+        std::vector<std::uint8_t> bytes = header('w', address, count);
+        std::uint16_t sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            bytes.push_back(pager[address + i]);
+            sum = static_cast<std::uint16_t>(sum + pager[address + i]);
+        }
+        bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(sum));
+        return frame(bytes).wait(500);
+    }
+};
+
+// The first pause where the two lists part, and their lengths.
+void expectPauses(const std::vector<Pause>& actual, const std::vector<Pause>& prescribed) {
+    const std::size_t common = std::min(actual.size(), prescribed.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (!(actual[i] == prescribed[i])) {
+            ADD_FAILURE() << "pause " << i << " of " << prescribed.size() << ": "
+                          << ::testing::PrintToString(actual[i]) << ", prescribed "
+                          << ::testing::PrintToString(prescribed[i]);
+            return;
+        }
+    }
+    EXPECT_EQ(actual.size(), prescribed.size());
+}
+
+TEST(Transactions, ReadAndProgramPauseAsTheProtocolPrescribesAndNowhereElse) {
+    LinkFixture f;
+    PauseLog log;
+    PauseLog::Port port(*f.port, log);
+    PauseLog::Timer timer(f.clock, log);
+    IOProcess link("COM1", port, timer, f.dp);
+    const CodeplugImage& pager = f.pager->eeprom();
+
+    ASSERT_TRUE(readPager(link).ok());
+    expectPauses(log.pauses, Prescribed()
+                                 .text("SUjV", 25)
+                                 .wait(100)
+                                 .stamp()
+                                 .wait(100)
+                                 .read(0x020C, 2)  // pager ID
+                                 .wait(100)
+                                 .read(0x002E, 1)  // initialisation marker
+                                 .wait(100)
+                                 .read(0x01EC, 1)  // band byte
+                                 .wait(100)
+                                 .read(0x0200, 5)  // signature
+                                 .wait(100)
+                                 .read(0x0205, 7)  // FAT
+                                 .read(0x0601, 3)  // patch level of the 4-byte block at 0x600
+                                 .wait(100)
+                                 .read(0x0000, 256)  // block A
+                                 .read(0x0100, 255)  // block B
+                                 .wait(100)
+                                 .read(0x0600, 4)  // patch block
+                                 .pauses);
+
+    log.pauses.clear();
+    ASSERT_TRUE(programPager(link).ok());
+    expectPauses(log.pauses, Prescribed()
+                                 .text("SUjV", 25)
+                                 .wait(100)
+                                 .stamp()
+                                 .wait(100)  // while the image is prepared
+                                 .read(0x020C, 2)
+                                 .wait(100)
+                                 .read(0x002E, 1)
+                                 .wait(100)
+                                 .read(0x01EC, 1)
+                                 .wait(100)
+                                 .wait(100)
+                                 .read(0x0200, 12)  // signature and FAT
+                                 .read(0x0601, 3)
+                                 .wait(100)
+                                 .read(0x01ED, 10)  // serial number
+                                 .wait(100)         // the patch is placed
+                                 .wait(100)         // the fixed ranges restored
+                                 .read(0x000A, 2)   // synthesizer bytes
+                                 .read(0x01EC, 1)
+                                 .write(0x0000, 256, pager)
+                                 .write(0x0100, 255, pager)
+                                 .wait(100)
+                                 .write(0x0200, 12, pager)
+                                 .wait(100)
+                                 .write(0x0600, 255, pager)  // firmware 10204: 320 bytes
+                                 .write(0x06FF, 65, pager)
+                                 .wait(100)
+                                 .text("SQarRST", 50)
+                                 .wait(100)
+                                 .wait(1500)  // then "Codeplug  Programmed  Successfully!"
+                                 .pauses);
 }
 
 TEST(ProgramPager, EveryFaultAtEveryExchangeEndsInBoundedTimeWithOneMessage) {

@@ -33,6 +33,10 @@ TEST(ProgrammingLog, CellsAreQuotedAndNeverReadAsFormulas) {
         {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
         {"a=b", "a=b"},
         {std::string("QK\0\n\r\t\x80\xff", 8), "QK??????"},
+        // The printable range from its first character to its last, and one
+        // past each end.
+        {"QK ~PA", "QK ~PA"},
+        {"QK\x1f\x7fPA", "QK??PA"},
     };
     for (const auto& [text, cell] : cases)
         EXPECT_EQ(csvCell(text), cell) << text;

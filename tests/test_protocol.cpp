@@ -98,6 +98,9 @@ TEST_F(ProtocolIdentify, RefusesTextsThatNameNoFirmwareVersion) {
          false},
         {"a length byte of 0x80 or more is negative", std::string(130, 'Q'),
          IdentifyResult::BadReply, 0, false},
+        // 256 zero bytes: the length byte is 0, and the byte after it is a
+        // zero that would pass as the checksum of an empty text.
+        {"a length byte of 0", std::string(256, '\0'), IdentifyResult::BadReply, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -424,6 +427,7 @@ TEST_F(ProtocolSendCommand, TheIdentificationStringIsShownWhole) {
         CommandResult result;
     };
     for (const Case& c : {Case{"QM418-FVRZ 010204", CommandResult::WrongReply},
+                          Case{"QM417+FVRZ 010204", CommandResult::WrongReply},
                           Case{"QM4\x15"
                                "17-FVRZ 0102",
                                CommandResult::Nak},

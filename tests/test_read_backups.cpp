@@ -7,6 +7,7 @@
 
 #include "cli_runner.h"
 #include "codeplug/fieldmap.h"
+#include "file_size_limit.h"
 #include "files/codeplug_file.h"
 #include "link/clock.h"
 #include "session/session.h"
@@ -86,6 +87,23 @@ TEST(ReadBackups, ABackupThatCannotBeWrittenIsToldOnceAndTheReadStillSucceeds) {
     const std::string told = "The codeplug read could not be kept as a backup in \"" + f.backups +
                              "\":\nThe folder cannot be created.\n" +
                              "The read itself is complete.";
+    EXPECT_EQ(f.io.texts(),
+              (std::vector<std::string>{linkmsg::kCodeplugRead, told, linkmsg::kCodeplugRead}));
+    EXPECT_TRUE(f.session.lastBackupPath().empty());
+}
+
+TEST(ReadBackups, ABackupCutShortByAFullDiskLeavesNoFileAndIsToldOnce) {
+    BackedUpSession f;
+    {
+        test::FileSizeLimit nearlyFull(1000);
+        ASSERT_TRUE(f.session.readPager().ok());
+        ASSERT_TRUE(f.session.readPager().ok());
+    }
+    EXPECT_TRUE(QDir(QString::fromStdString(f.backups)).exists());
+    EXPECT_EQ(f.files(), QStringList{}) << "no part of a backup is left";
+    const std::string told = "The codeplug read could not be kept as a backup in \"" + f.backups +
+                             "\":\nOnly 1000 of 5680 bytes could be written (the disk may be "
+                             "full).\nThe read itself is complete.";
     EXPECT_EQ(f.io.texts(),
               (std::vector<std::string>{linkmsg::kCodeplugRead, told, linkmsg::kCodeplugRead}));
     EXPECT_TRUE(f.session.lastBackupPath().empty());

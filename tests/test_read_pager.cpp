@@ -7,6 +7,7 @@
 #include "codeplug/conversions.h"
 #include "link/transactions.h"
 #include "link_fixture.h"
+#include "patch_bounds.h"
 
 namespace halvernp {
 namespace {
@@ -213,6 +214,32 @@ TEST(ReadPager, PatchLevelGateFollowsTheFirmware) {
         EXPECT_EQ(f.io.messages[0].text,
                   g.read ? linkmsg::kCodeplugRead : linkmsg::kLaterPatchRead);
         EXPECT_EQ(f.dp.lastSeenPatchLevel, g.level);
+    }
+}
+
+TEST(ReadPager, PatchBlockBoundsOfTheFat) {
+    for (const test::PatchBounds& c : test::kPatchBounds) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.start << " " << c.length);
+        PagerSetup setup;
+        setup.eeprom = pagerEeprom([&](CodeplugImage& e) {
+            e.setBe16(fm::kFatStart, c.start);
+            e.setBe16(fm::kFatLength, c.length);
+            e[fm::kFatChecksum] = fatChecksum(e);
+            if (c.length >= 3 && c.start + c.length <= CodeplugImage::kSize)
+                e[c.start + c.length - 3] = 0x02;  // the patch level
+        });
+        LinkFixture f(setup);
+        const TransactionResult result = readPager(*f.link);
+        ASSERT_EQ(f.io.messages.size(), 1u);
+        if (c.sound) {
+            expectResult(result, Outcome::Succeeded, Reason::None);
+            EXPECT_EQ(f.io.messages[0].text, linkmsg::kCodeplugRead);
+            for (std::size_t a = c.start; a < c.start + c.length; ++a)
+                EXPECT_EQ(f.dp.working[a], f.pager->eeprom()[a]) << std::hex << a;
+        } else {
+            expectResult(result, Outcome::Refused, Reason::FatError);
+            EXPECT_EQ(f.io.messages[0].text, linkmsg::kFatError);
+        }
     }
 }
 

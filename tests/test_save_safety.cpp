@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "cli_runner.h"
+#include "file_size_limit.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
 #include "session/session.h"
@@ -18,32 +16,9 @@
 namespace halvernp {
 namespace {
 
+using test::FileSizeLimit;
 using test::readAll;
 using test::writeAll;
-
-// Files may grow to `bytes` only while it lives, as on a disk that is nearly
-// full: a write past it stops short (the signal that would end the process is
-// ignored meanwhile).
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 // A folder with x.dat and its backup from two earlier saves.
 struct SavedTwice {

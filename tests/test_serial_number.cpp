@@ -21,6 +21,12 @@ TEST(SerialNumber, CheckStoresAWellFormedNumberOrReportsTheFirstFault) {
     };
     const Case cases[] = {
         {"qkapaba123", "QKAPABA123", nullptr},
+        {"qkzpaba123", "QKZPABA123", nullptr},
+        // Next to the lower-case letters: left as they are, and no letters.
+        {"QK`PABA123", "QK`PABA123",
+         "*** Serial Number ***\nInput customer is not correct ! Please input again"},
+        {"QK{PABA123", "QK{PABA123",
+         "*** Serial Number ***\nInput customer is not correct ! Please input again"},
         {"QKZPZZZ999", "QKZPZZZ999", nullptr},
         {"0000000000", "0000000000", nullptr},
         {"QKAPABA12", "QKAPABA12", "*** Serial Number ***\nLength error! Please input again"},
