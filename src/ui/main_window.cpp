@@ -627,14 +627,15 @@ void MainWindow::saveCommand(bool fromButton) {
         binding_->afterEvent();
         return;
     }
-    // An answer No to the overwrite question opens the dialog again.
+    // An answer No to the overwrite question opens the dialog again, and so
+    // does a name that cannot be saved to (a folder, a read-only file).
     for (;;) {
         const QString path = files_->askSave(this, dialogFolder());
         if (path.isEmpty())
             break;
         const SaveResult saved =
             session_->writeSave(Session::withDatExtension(localPath(path)), OverwritePolicy::Ask);
-        if (saved.reason != SaveReason::Declined)
+        if (saved.reason != SaveReason::Declined && saved.reason != SaveReason::NotAFile)
             break;
     }
     if (fromButton)
