@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -194,6 +195,10 @@ TEST_F(FakeDev, SystemProberOnRealDevices) {
     ASSERT_TRUE(ended.waitForFinished());
     ASSERT_GT(endedPid, 0);
     writeAll(QString::fromStdString(lockFile), std::to_string(endedPid) + "\n");
+    EXPECT_EQ(probe(pty.path).access, DeviceAccess::Usable);
+    // A FIFO of the lock file's name is no lock, and is not waited on.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockFile)));
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
     EXPECT_EQ(probe(pty.path).access, DeviceAccess::Usable);
 
     // Held by a serial port of the program, under another name of the device.

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <sstream>
 #include <utility>
+
+#include "files/file_system.h"
 
 namespace halvernp::cli {
 
@@ -83,9 +85,13 @@ long lockHolder(const std::string& devicePath, const std::vector<std::string>& l
     const std::string name =
         "LCK.." + (unresolved ? std::filesystem::path(devicePath) : device).filename().string();
     for (const std::string& folder : lockFolders) {
-        std::ifstream in(folder + "/" + name);
+        // A lock file holds a process id and a line end, nothing more; any
+        // other thing of that name is no lock.
+        constexpr std::size_t kLockFileLimit = 128;
+        const FileRead lock = readRegularFile(folder + "/" + name, kLockFileLimit);
+        std::istringstream in(lock.bytes);
         long pid = 0;
-        if (!(in >> pid) || pid <= 0)
+        if (!lock.ok() || !(in >> pid) || pid <= 0)
             continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
             return pid;
