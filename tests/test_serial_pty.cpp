@@ -13,6 +13,7 @@
 
 #include "codeplug/dataprocess.h"
 #include "link/clock.h"
+#include "link/device_claim.h"
 #include "link/ioprocess.h"
 #include "link/port_names.h"
 #include "link/qt_serial_port.h"
@@ -85,6 +86,22 @@ TEST(SerialPty, ASecondOpenerIsRefusedUnderAnyNameOfTheDevice) {
     std::filesystem::create_symlink(pty.path(), dir / "by-id");
     std::filesystem::create_symlink(dir / "by-id", dir / "by-path");
     const std::string names[] = {pty.path(), (dir / "by-id").string(), (dir / "by-path").string()};
+
+    // The claim alone, without the terminal's exclusive mode (which the
+    // superuser may pass where it has the capability): a lock on the device.
+    {
+        DeviceClaim held;
+        ASSERT_TRUE(held.claim(names[2]).ok());
+        EXPECT_EQ(held.device(), std::filesystem::canonical(pty.path()).string());
+        for (const std::string& name : names) {
+            DeviceClaim other;
+            EXPECT_EQ(other.claim(name).error, OpenError::Busy) << name;
+            EXPECT_FALSE(other.held());
+        }
+        held.release();
+        DeviceClaim after;
+        EXPECT_TRUE(after.claim(names[0]).ok());
+    }
 
     for (const std::string& firstName : names) {
         SCOPED_TRACE(firstName);
