@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,6 +14,8 @@
 
 #include "cli/port_report.h"
 #include "cli_runner.h"
+#include "link/qt_serial_port.h"
+#include "pty_pager.h"
 
 namespace halvernp {
 namespace {
@@ -193,6 +196,22 @@ TEST_F(FakeDev, SystemProberOnRealDevices) {
     ASSERT_GT(endedPid, 0);
     writeAll(QString::fromStdString(lockFile), std::to_string(endedPid) + "\n");
     EXPECT_EQ(probe(pty.path).access, DeviceAccess::Usable);
+    // A FIFO of the lock file's name is no lock, and is not waited on.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockFile)));
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+    EXPECT_EQ(probe(pty.path).access, DeviceAccess::Usable);
+
+    // Held by a serial port of the program, under another name of the device.
+    const std::string link = dev("by-id/usb-Pager_Cable");
+    ASSERT_EQ(::symlink(pty.path.c_str(), link.c_str()), 0);
+    {
+        test::ensureApplication();
+        QtSerialBytePort holder;
+        ASSERT_TRUE(holder.open(link, kPagerLine).ok());
+        EXPECT_EQ(probe(pty.path).access, DeviceAccess::Busy);
+        EXPECT_EQ(probe(link).access, DeviceAccess::Busy);
+    }
+    EXPECT_EQ(probe(link).access, DeviceAccess::Usable);
 
     EXPECT_EQ(probe(dev("ttyS4")).access, DeviceAccess::NotSerial);
     const AccessProbe missing = probe(dev("missing"));

@@ -48,7 +48,8 @@ TEST(CliSave, AnExistingFileIsKeptUnlessForcedAndThenBackedUp) {
     writeAll(dir.filePath("a.dat"), "old contents");
     const auto refused = runCli({"save", "-o", "a.dat"}, dir.path());
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, "a.dat already exists.\n");
+    EXPECT_EQ(refused.err,
+              "a.dat already exists.\n--force replaces it and keeps the old file as a.dat.bak.\n");
     EXPECT_EQ(readAll(dir.filePath("a.dat")), "old contents");
 
     const auto forced = runCli({"save", "-o", "a.dat", "--force"}, dir.path());

@@ -6,12 +6,14 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 
 #include "codeplug/dataprocess.h"
 #include "link/clock.h"
+#include "link/device_claim.h"
 #include "link/ioprocess.h"
 #include "link/port_names.h"
 #include "link/qt_serial_port.h"
@@ -71,19 +73,55 @@ TEST(SerialPty, TheLinkTalksToThePagerOverAPseudoTerminal) {
     // scheduling blurs the arrival times too much to judge them.
 }
 
-TEST(SerialPty, ASecondOpenerIsRefused) {
+TEST(SerialPty, ASecondOpenerIsRefusedUnderAnyNameOfTheDevice) {
     ensureApplication();
     PtyPager pty;
     ASSERT_TRUE(pty.started) << pty.server.error();
+    // Other names of the same device, as /dev/serial/by-id/... are: the
+    // superuser, whom the terminal's own exclusive mode lets through, is
+    // kept off as well.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("halvernp-names-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_symlink(pty.path(), dir / "by-id");
+    std::filesystem::create_symlink(dir / "by-id", dir / "by-path");
+    const std::string names[] = {pty.path(), (dir / "by-id").string(), (dir / "by-path").string()};
+
+    // The claim alone, without the terminal's exclusive mode (which the
+    // superuser may pass where it has the capability): a lock on the device.
+    {
+        DeviceClaim held;
+        ASSERT_TRUE(held.claim(names[2]).ok());
+        EXPECT_EQ(held.device(), std::filesystem::canonical(pty.path()).string());
+        for (const std::string& name : names) {
+            DeviceClaim other;
+            EXPECT_EQ(other.claim(name).error, OpenError::Busy) << name;
+            EXPECT_FALSE(other.held());
+        }
+        held.release();
+        DeviceClaim after;
+        EXPECT_TRUE(after.claim(names[0]).ok());
+    }
+
+    for (const std::string& firstName : names) {
+        SCOPED_TRACE(firstName);
+        QtSerialBytePort first;
+        ASSERT_TRUE(first.open(firstName, kPagerLine).ok());
+        for (const std::string& secondName : names) {
+            SCOPED_TRACE(secondName);
+            QtSerialBytePort second;
+            EXPECT_EQ(second.open(secondName, kPagerLine).error, OpenError::Busy);
+            EXPECT_FALSE(second.isOpen());
+        }
+        EXPECT_TRUE(first.close());
+    }
 
     QtSerialBytePort first;
-    ASSERT_TRUE(first.open(pty.path(), kPagerLine).ok());
+    ASSERT_TRUE(first.open(names[1], kPagerLine).ok());
     QtSerialBytePort second;
-    EXPECT_EQ(second.open(pty.path(), kPagerLine).error, OpenError::Busy);
-
     test::RecordingIO io;
     TSerial port("COM7", second, io);
-    port.setDevicePath(pty.path());
+    port.setDevicePath(names[2]);
     EXPECT_FALSE(port.openPort(1200, 0, 8, 1.0));
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "\"COM7\" is used by another application now!");
@@ -91,9 +129,47 @@ TEST(SerialPty, ASecondOpenerIsRefused) {
     EXPECT_EQ(io.messages[0].icon, Icon::Error);
     EXPECT_EQ(port.lastOpenHint(), "");
 
+    // Let go, the device opens under another name at once.
     EXPECT_TRUE(first.close());
     EXPECT_TRUE(port.openPort(1200, 0, 8, 1.0));
     EXPECT_TRUE(port.closePort());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SerialPty, WhatIsNoSerialDeviceIsToldSoWithoutWaiting) {
+    ensureApplication();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("halvernp-not-serial-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "file") << "not a port";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {(dir / "file").string(), "is not a serial device: it is a file."},
+        // Opening a FIFO would wait for a writer for ever.
+        {(dir / "fifo").string(), "is not a serial device: it is a FIFO (named pipe)."},
+        {(dir / "folder").string(), "is not a serial device: it is a directory."},
+        {"/dev/null", "is not a serial device: it is a device that is not a serial port."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QtSerialBytePort serial;
+        EXPECT_EQ(serial.open(c.path, kPagerLine).error, OpenError::NotSerialDevice);
+        EXPECT_FALSE(serial.isOpen());
+
+        test::RecordingIO io;
+        TSerial port("COM4", serial, io);
+        port.setDevicePath(c.path);
+        EXPECT_FALSE(port.openPort(1200, 0, 8, 1.0));
+        ASSERT_EQ(io.messages.size(), 1u);
+        EXPECT_EQ(io.messages[0].text, "\"COM4\" (" + c.path + ") " + c.message);
+        EXPECT_EQ(io.messages[0].caption, "Orvex Programmer");
+        EXPECT_EQ(port.lastOpenHint(), "");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SerialPty, ReadsWaitTheirTimeAndPurgeDropsWhatArrived) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "link/port_names.h"
@@ -102,13 +107,48 @@ TEST_F(SettingsFolder, ExistingFileIsReadAndLeftAlone) {
     EXPECT_EQ(readFile(), "3\r\n256\r\n");
 }
 
-TEST_F(SettingsFolder, UnreadableFileGivesTheValuesOfAnEmptyOne) {
-    ASSERT_TRUE(QDir(tmp.path()).mkdir(kSettingsFileName));  // a folder in the file's place
-    const SettingsLoad load = loadOrCreateSettings(dir());
-    EXPECT_EQ(load.result.outcome, Outcome::Failed);
-    EXPECT_EQ(load.result.reason, SettingsReason::Unreadable);
-    EXPECT_FALSE(load.created);
-    EXPECT_EQ(load.settings, (AppSettings{1, 0}));
+// Whatever stands in the file's place is read without waiting and never
+// beyond a bound: a FIFO would block the window's start for ever, and
+// /dev/zero would fill the memory.
+TEST_F(SettingsFolder, AnythingButASmallFileGivesTheValuesOfAnEmptyOne) {
+    const std::string path = filePath().toStdString();
+    const std::string overrides = portOverridesPath(dir());
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { return QDir().mkdir(QString::fromStdString(p)); }},
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"a link to /dev/zero",
+         [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
+        {"a file larger than any settings file",
+         [](const std::string& p) {
+             QFile file(QString::fromStdString(p));
+             return file.open(QIODevice::WriteOnly) &&
+                    file.resize(static_cast<qint64>(kSettingsFileLimit) + 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make(path));
+        const SettingsLoad load = loadOrCreateSettings(dir());
+        EXPECT_EQ(load.result.outcome, Outcome::Failed);
+        EXPECT_EQ(load.result.reason, SettingsReason::Unreadable);
+        EXPECT_FALSE(load.created);
+        EXPECT_EQ(load.settings, (AppSettings{1, 0}));
+
+        // HalvernP.ports beside it alike: no port is mapped by it.
+        ASSERT_TRUE(c.make(overrides));
+        EXPECT_FALSE(PortOverrides::load(overrides).devicePath(1).has_value());
+        for (const std::string& p : {path, overrides}) {
+            std::error_code ignored;
+            std::filesystem::remove_all(p, ignored);
+        }
+    }
+    // At the bound it is read.
+    writeFile(QByteArray("3\n8\n").leftJustified(static_cast<qsizetype>(kSettingsFileLimit), ' '));
+    EXPECT_EQ(loadOrCreateSettings(dir()).settings, (AppSettings{3, 8}));
 }
 
 TEST_F(SettingsFolder, FileThatCannotBeCreatedLeavesTheDefaults) {

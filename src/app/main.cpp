@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <cstring>
 
+#include "files/local_path.h"
+#include "session/qt_messages.h"
 #include "ui/main_window.h"
 #include "ui/screenshots.h"
 #include "ui/startup_report.h"
@@ -56,6 +58,15 @@ QIcon programIcon() {
 
 }  // namespace
 
+// The file named on the command line with its bytes as given: the argument
+// that the parser's text came from, taken again without loss.
+static QString startFileArgument(const QString& parsed, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == parsed)
+            return halvernp::pathText(argv[i]);
+    return parsed;
+}
+
 int main(int argc, char** argv) {
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication core(argc, argv);
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    halvernp::keepQtWarningsOffTheTerminal();
     QApplication app(argc, argv);
     nameApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral(HALVERNP_APP_ID));
@@ -78,7 +90,7 @@ int main(int argc, char** argv) {
     halvernp::ui::WindowSetup setup;
     setup.simulate = parser.isSet(QStringLiteral("simulate"));
     if (!parser.positionalArguments().isEmpty())
-        setup.startFile = parser.positionalArguments().front();
+        setup.startFile = startFileArgument(parser.positionalArguments().front(), argc, argv);
     halvernp::ui::MainWindow window(std::move(setup));
     halvernp::ui::reportShownIfAsked(window);
     window.show();

@@ -15,6 +15,7 @@ struct LinkOptions {
     PortChoice port;
     int retries = 0;
     QString tracePath;
+    bool replaceTrace = false;  // --force: an existing trace file is replaced
 };
 
 // Runs work with the session attached to the port, with the gauge on a

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "files/file_system.h"
+#include "files/local_path.h"
 #include "link/port_names.h"
 #include "link/settings_file.h"
 
@@ -79,6 +81,60 @@ int usageError(const QString& message, const QString& usage) {
         printError(("halvernp-cli: " + message).toStdString());
     printError(usage.toStdString());
     return kExitUsage;
+}
+
+bool parseArguments(QCommandLineParser& parser, const char* verb, const QStringList& args,
+                    QString& error) {
+    if (!parser.parse(QStringList{QStringLiteral("halvernp-cli ") + verb} + args)) {
+        error = parser.errorText();
+        for (const QString& arg : args) {
+            if (arg == "--")
+                break;
+            const bool fileName = arg.endsWith(".dat", Qt::CaseInsensitive) ||
+                                  fileKind(localPath(arg)) != FileKind::Missing;
+            if (arg.startsWith('-') && fileName) {
+                error += "\nTo name the file " + arg + ", write ./" + arg + ".";
+                break;
+            }
+        }
+        return false;
+    }
+    QStringList seen;
+    for (const QString& name : parser.optionNames()) {
+        if (seen.contains(name))
+            continue;
+        seen.append(name);
+        if (parser.values(name).size() > 1) {
+            error = (name.size() == 1 ? "-" : "--") + name + " given twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string pathArgument(const QString& text) {
+    return localPath(text);
+}
+
+bool outputUsable(const std::string& path, ExistingOutput existing) {
+    const OutputCheck check = checkOutput(path);
+    if (!check.ok()) {
+        printError(outputProblemText(path, check) + " Nothing was written.");
+        return false;
+    }
+    if (check.exists()) {
+        if (existing == ExistingOutput::Refuse) {
+            printError(path + " already exists. --force replaces it.");
+            return false;
+        }
+        return true;
+    }
+    const std::string folder = folderOf(path);
+    if (folderWritable(folder))
+        return true;
+    printError("Cannot write \"" + path + "\": the folder " + folder +
+               " does not exist or is not writable.");
+    return false;
 }
 
 std::string portOverridesFile() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCommandLineParser>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -62,6 +63,22 @@ inline constexpr int kExitReplaced = 3;
 
 // A usage error: the message and the verb's usage on standard error.
 int usageError(const QString& message, const QString& usage);
+
+// Parses a verb's arguments. False with the reason for an unknown option, a
+// missing value, or an option that takes a value given twice ("-o given
+// twice"); a file name that begins with "-" is told how to be written.
+bool parseArguments(QCommandLineParser& parser, const char* verb, const QStringList& args,
+                    QString& error);
+
+// A file name given on the command line, as the system spells it.
+std::string pathArgument(const QString& text);
+
+// Whether the command may write the file named on its command line, told
+// before anything is touched: a regular file or a new name in a folder
+// that exists and can be written; an existing file only when replacing is
+// allowed ("t.log already exists. --force replaces it."). Prints why not.
+enum class ExistingOutput { Replace, Refuse };
+bool outputUsable(const std::string& path, ExistingOutput existing);
 
 // The HalvernP.ports file the ports are mapped by: in the folder of the
 // settings file, as the window finds it (beside the program, or the user's

@@ -2,8 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <algorithm>
 #include <array>
@@ -78,6 +76,7 @@ void addLinkOptions(QCommandLineParser& parser) {
     parser.addOption(
         {"retries", "Answer the protocol-error box with Retry up to N times.", "N", "0"});
     parser.addOption({"trace", "Log every byte on the line to FILE.", "FILE"});
+    parser.addOption({"force", "Replace an existing trace FILE."});
 }
 
 // The port, retries and trace file of the command line, or the reason they
@@ -89,7 +88,7 @@ std::optional<LinkOptions> linkOptions(const QCommandLineParser& parser, QString
     }
     LinkOptions options;
     const PortOverrides overrides = PortOverrides::load(portOverridesFile());
-    const auto port = resolvePort(parser.value("port").toStdString(), overrides);
+    const auto port = resolvePort(pathArgument(parser.value("port")), overrides);
     if (!port) {
         error = "--port takes COM1 to COM256 or a device path, not " + parser.value("port");
         return std::nullopt;
@@ -102,19 +101,23 @@ std::optional<LinkOptions> linkOptions(const QCommandLineParser& parser, QString
         return std::nullopt;
     }
     options.tracePath = parser.value("trace");
+    options.replaceTrace = parser.isSet("force");
     return options;
 }
 
-// A file can be written at path when its folder exists and is writable; told
-// before the pager is touched rather than after.
-bool folderWritable(const QString& path) {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (folder.isDir() && folder.isWritable())
-        return true;
-    printError("Cannot write \"" + path.toStdString() + "\": the folder " +
-               QDir::toNativeSeparators(folder.filePath()).toStdString() +
-               " does not exist or is not writable.");
-    return false;
+// The files the command will write, told before the pager is touched
+// rather than after: -o (an existing file is kept as .bak), the trace file
+// (an existing one only with --force) and the programming log (appended).
+bool outputsUsable(const QCommandLineParser& parser, const LinkOptions& options) {
+    if (parser.isSet("output") &&
+        !outputUsable(pathArgument(parser.value("output")), ExistingOutput::Replace))
+        return false;
+    if (!options.tracePath.isEmpty() &&
+        !outputUsable(pathArgument(options.tracePath),
+                      options.replaceTrace ? ExistingOutput::Replace : ExistingOutput::Refuse))
+        return false;
+    return !parser.isSet("log") ||
+           outputUsable(pathArgument(parser.value("log")), ExistingOutput::Replace);
 }
 
 enum class Transaction { Read, Program };
@@ -210,7 +213,7 @@ int applyStepping(Session& session, const Stepping& s, QString& usage) {
 std::optional<ProductionSettings> productionSettings(const QCommandLineParser& parser,
                                                      QString& error) {
     ProductionSettings settings;
-    settings.savePath = parser.value("output").toStdString();
+    settings.savePath = pathArgument(parser.value("output"));
     if (!parser.isSet("count"))
         return settings;
     bool ok = false;
@@ -229,10 +232,14 @@ std::optional<ProductionSettings> productionSettings(const QCommandLineParser& p
 bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
             const std::function<void()>& work) {
     std::ofstream traceFile;
+    const std::string tracePath = pathArgument(options.tracePath);
     if (!options.tracePath.isEmpty()) {
-        traceFile.open(options.tracePath.toStdString(), std::ios::out | std::ios::trunc);
+        if (!outputUsable(tracePath,
+                          options.replaceTrace ? ExistingOutput::Replace : ExistingOutput::Refuse))
+            return false;
+        traceFile.open(tracePath, std::ios::out | std::ios::trunc);
         if (!traceFile) {
-            printError("Cannot write the trace file \"" + options.tracePath.toStdString() + "\".");
+            printError("Cannot write the trace file \"" + tracePath + "\".");
             return false;
         }
     }
@@ -265,8 +272,7 @@ bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
     dp.controls.setObserver(nullptr);
     cli.io.beforeShow = nullptr;
     if (trace && !trace->good())
-        printError("The trace file \"" + options.tracePath.toStdString() +
-                   "\" could not be written completely.");
+        printError("The trace file \"" + tracePath + "\" could not be written completely.");
     return true;
 }
 
@@ -277,17 +283,17 @@ int runRead(const QStringList& args) {
     parser.addOption({{"o", "output"}, "File to save the codeplug to.", "OUT.dat"});
     parser.addOption({"json", "Print both option pages as one JSON object."});
     parser.addOption({"no-backup", "Keep no copy of the codeplug read in the backups folder."});
-    if (!parser.parse(QStringList{"halvernp-cli read"} + args))
-        return usageError(parser.errorText(), kUsage);
+    QString error;
+    if (!parseArguments(parser, "read", args, error))
+        return usageError(error, kUsage);
     if (!parser.positionalArguments().isEmpty())
         return usageError("unexpected argument " + parser.positionalArguments().first(), kUsage);
-    QString error;
     const auto options = linkOptions(parser, error);
     if (!options)
         return usageError(error, kUsage);
-    const QString out = parser.value("output");
-    if (!out.isEmpty() && !folderWritable(out))
+    if (!outputsUsable(parser, *options))
         return kExitFailure;
+    const std::string out = pathArgument(parser.value("output"));
 
     CliSession cli;
     cli.io.retriesLeft = options->retries;
@@ -304,7 +310,7 @@ int runRead(const QStringList& args) {
             QJsonDocument(pagesJson(cli.session.data().controls)).toJson(QJsonDocument::Indented);
         printOutput({json.constData(), static_cast<std::size_t>(json.size())});
     }
-    if (!out.isEmpty() && !cli.session.saveFile(out.toStdString(), OverwritePolicy::Replace).ok())
+    if (!out.empty() && !cli.session.saveFile(out, OverwritePolicy::Replace).ok())
         return kExitFailure;
     return kExitOk;
 }
@@ -320,13 +326,13 @@ int runProgram(const QStringList& args) {
     parser.addOption({"batch", "Program pager after pager until stopped."});
     parser.addOption({"count", "With --batch: stop after N pagers programmed.", "N"});
     parser.addOption({"log", "Note each run in FILE.csv instead of the programming log.", "FILE"});
-    if (!parser.parse(QStringList{"halvernp-cli program"} + args))
-        return usageError(parser.errorText(), kUsage);
+    QString error;
+    if (!parseArguments(parser, "program", args, error))
+        return usageError(error, kUsage);
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty() || positional.first().contains('='))
         return usageError("program needs the codeplug file IN.dat", kUsage);
-    const QString in = positional.takeFirst();
-    QString error;
+    const std::string in = pathArgument(positional.takeFirst());
     const auto options = linkOptions(parser, error);
     if (!options)
         return usageError(error, kUsage);
@@ -339,12 +345,12 @@ int runProgram(const QStringList& args) {
     const auto production = productionSettings(parser, error);
     if (!production)
         return usageError(error, kUsage);
-    const QString out = parser.value("output");
-    if (!out.isEmpty() && !folderWritable(out))
+    if (!outputsUsable(parser, *options))
         return kExitFailure;
+    const std::string out = pathArgument(parser.value("output"));
 
     CliSession cli;
-    if (!cli.open(in.toStdString()))
+    if (!cli.open(in))
         return kExitFailure;
     const int applied = applyAssignmentArgs(cli.session, *assignments, error);
     if (applied == kExitUsage)
@@ -362,7 +368,7 @@ int runProgram(const QStringList& args) {
     cli.io.retriesLeft = options->retries;
     cli.io.answerYes = parser.isSet("yes");
     if (parser.isSet("log"))
-        cli.session.setProgrammingLogPath(parser.value("log").toStdString());
+        cli.session.setProgrammingLogPath(pathArgument(parser.value("log")));
     if (parser.isSet("batch")) {
         const int status = runBatch(cli, *options, *production);
         return status == kExitOk && replaced ? kExitReplaced : status;
@@ -372,7 +378,7 @@ int runProgram(const QStringList& args) {
     if (!result ||
         exitStatusOf(*result, messagesBefore, cli.io, "The pager was not programmed.") != kExitOk)
         return kExitFailure;
-    if (!out.isEmpty() && !cli.session.saveFile(out.toStdString(), OverwritePolicy::Replace).ok())
+    if (!out.empty() && !cli.session.saveFile(out, OverwritePolicy::Replace).ok())
         return kExitFailure;
     return replaced ? kExitReplaced : kExitOk;
 }

@@ -11,11 +11,11 @@ int runSave(const QStringList& args) {
     parser.addOption({"from", "Codeplug file to start from.", "IN.dat"});
     parser.addOption({{"o", "output"}, "File to write.", "OUT.dat"});
     parser.addOption({"force", "Replace OUT if it exists, keeping the old file as OUT.bak."});
-    if (!parser.parse(QStringList{"halvernp-cli save"} + args))
-        return usageError(parser.errorText(), kUsage);
+    QString error;
+    if (!parseArguments(parser, "save", args, error))
+        return usageError(error, kUsage);
     if (!parser.isSet("output"))
         return usageError("save needs -o OUT.dat", kUsage);
-    QString error;
     const auto assignments = parseAssignments(parser.positionalArguments(), error);
     if (!assignments)
         return usageError(error, kUsage);
@@ -23,7 +23,7 @@ int runSave(const QStringList& args) {
     CliSession cli;
     std::optional<std::string> from;
     if (parser.isSet("from"))
-        from = parser.value("from").toStdString();
+        from = pathArgument(parser.value("from"));
     if (!cli.open(from))
         return kExitFailure;
     const int applied = applyAssignmentArgs(cli.session, *assignments, error);
@@ -33,7 +33,11 @@ int runSave(const QStringList& args) {
     // value its rule cannot let pass stops the command.
     const OverwritePolicy policy =
         parser.isSet("force") ? OverwritePolicy::Replace : OverwritePolicy::Refuse;
-    if (!cli.session.saveFile(parser.value("output").toStdString(), policy).ok())
+    const std::string out = pathArgument(parser.value("output"));
+    const SaveResult saved = cli.session.saveFile(out, policy);
+    if (saved.reason == SaveReason::Exists)
+        printError("--force replaces it and keeps the old file as " + out + ".bak.");
+    if (!saved.ok())
         return kExitFailure;
     return applied;
 }

@@ -201,8 +201,9 @@ int runShow(const QStringList& args) {
     parser.addOption(
         {"json", "Print one JSON object: control name to value, the six sets as setA.NAME ..."});
     parser.addPositionalArgument("IN.dat", "Codeplug file to show.");
-    if (!parser.parse(QStringList{"halvernp-cli show"} + args))
-        return usageError(parser.errorText(), kUsage);
+    QString error;
+    if (!parseArguments(parser, "show", args, error))
+        return usageError(error, kUsage);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return usageError("unexpected argument " + files.at(1), kUsage);
@@ -210,7 +211,7 @@ int runShow(const QStringList& args) {
     CliSession cli;
     std::optional<std::string> from;
     if (!files.isEmpty())
-        from = files.first().toStdString();
+        from = pathArgument(files.first());
     if (!cli.open(from))
         return kExitFailure;
     if (!from) {

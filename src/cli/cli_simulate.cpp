@@ -1,6 +1,4 @@
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -195,10 +193,27 @@ std::optional<sim::PagerSetup> pagerSetup(const QCommandLineParser& parser, QStr
     return setup;
 }
 
+// The files --dump writes: OUT itself, or for a batch of n pagers OUT-1.dat
+// to OUT-n.dat (the number before the last extension).
+std::vector<std::string> dumpPaths(const std::string& dump, int batchSize) {
+    if (batchSize <= 0)
+        return {dump};
+    const std::size_t slash = dump.find_last_of('/');
+    const std::size_t dot = dump.find_last_of('.');
+    const bool extension =
+        dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+    const std::string stem = extension ? dump.substr(0, dot) : dump;
+    const std::string suffix = extension ? dump.substr(dot) : std::string();
+    std::vector<std::string> paths;
+    for (int i = 1; i <= batchSize; ++i)
+        paths.push_back(stem + "-" + std::to_string(i) + suffix);
+    return paths;
+}
+
 // Writes a pager's EEPROM as a codeplug file, an existing file kept as .bak.
 bool dumpEeprom(const std::string& path, const CodeplugImage& eeprom) {
     const std::string text = codeplugText(eeprom);
-    if (!QFileInfo::exists(QString::fromStdString(path))) {
+    if (fileKind(path) == FileKind::Missing) {
         const FileResult written = writeFileAtomically(path, text);
         if (!written.ok)
             printError("Cannot write the EEPROM to \"" + path + "\":\n" + written.error);
@@ -216,19 +231,16 @@ bool dumpEeprom(const std::string& path, const CodeplugImage& eeprom) {
 
 // The EEPROM of every pager the simulator put on the cable; a batch's as
 // OUT-1.dat, OUT-2.dat, ...
-bool dumpPagers(const sim::VirtualPager& pager, const QString& dump) {
+bool dumpPagers(const sim::VirtualPager& pager, const std::string& dump) {
     if (pager.setup().batchSize <= 0)
-        return dumpEeprom(dump.toStdString(), pager.eeprom());
+        return dumpEeprom(dump, pager.eeprom());
     std::vector<CodeplugImage> eeproms = pager.pagersTakenOff();
     if (pager.onCable())
         eeproms.push_back(pager.eeprom());
-    const QFileInfo info(dump);
-    const QString stem = info.dir().filePath(info.completeBaseName());
-    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    const std::vector<std::string> paths = dumpPaths(dump, static_cast<int>(eeproms.size()));
     bool ok = true;
     for (std::size_t i = 0; i < eeproms.size(); ++i)
-        ok = dumpEeprom((stem + "-" + QString::number(i + 1) + suffix).toStdString(), eeproms[i]) &&
-             ok;
+        ok = dumpEeprom(paths[i], eeproms[i]) && ok;
     return ok;
 }
 
@@ -248,17 +260,17 @@ int runSimulate(const QStringList& args) {
     parser.addOption({"eeprom", "Take the whole EEPROM from a codeplug file.", "IN.dat"});
     parser.addOption({"dump", "Write the EEPROM to OUT when stopped.", "OUT.dat"});
     parser.addOption({"batch", "N pagers one after another.", "N"});
-    if (!parser.parse(QStringList{"halvernp-cli simulate"} + args))
-        return usageError(parser.errorText(), kUsage);
+    QString error;
+    if (!parseArguments(parser, "simulate", args, error))
+        return usageError(error, kUsage);
     if (!parser.positionalArguments().isEmpty())
         return usageError("unexpected argument " + parser.positionalArguments().first(), kUsage);
-    QString error;
     auto setup = pagerSetup(parser, error);
     if (!setup)
         return usageError(error, kUsage);
 
     if (parser.isSet("eeprom")) {
-        const std::string path = parser.value("eeprom").toStdString();
+        const std::string path = pathArgument(parser.value("eeprom"));
         std::string reason;
         const auto text = readCodeplugText(path, reason);
         std::optional<CodeplugImage> eeprom;
@@ -270,15 +282,12 @@ int runSimulate(const QStringList& args) {
         }
         setup->eeprom = *eeprom;
     }
-    const QString dump = parser.value("dump");
-    if (!dump.isEmpty()) {
-        // Told now rather than when the pager's EEPROM is to be kept.
-        const QFileInfo folder(QFileInfo(dump).absolutePath());
-        if (!folder.isDir() || !folder.isWritable()) {
-            printError("Cannot write \"" + dump.toStdString() + "\": the folder " +
-                       QDir::toNativeSeparators(folder.filePath()).toStdString() +
-                       " does not exist or is not writable.");
-            return kExitFailure;
+    const std::string dump = pathArgument(parser.value("dump"));
+    // Told now rather than when the pager's EEPROM is to be kept.
+    if (!dump.empty()) {
+        for (const std::string& path : dumpPaths(dump, setup->batchSize)) {
+            if (!outputUsable(path, ExistingOutput::Replace))
+                return kExitFailure;
         }
     }
 
@@ -312,7 +321,7 @@ int runSimulate(const QStringList& args) {
         status = kExitFailure;
     }
 
-    if (!dump.isEmpty() && !dumpPagers(pager, dump))
+    if (!dump.empty() && !dumpPagers(pager, dump))
         return kExitFailure;
     return status;
 }

@@ -3,6 +3,8 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "files/local_path.h"
+#include "session/qt_messages.h"
 
 namespace {
 
@@ -16,11 +18,15 @@ int printOut(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    halvernp::keepQtWarningsOffTheTerminal();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("halvernp-cli");
     QCoreApplication::setApplicationVersion(HALVERNP_VERSION);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // File names are bytes: every argument keeps them, also where they are
+    // not UTF-8 (QCoreApplication::arguments() would replace them).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(halvernp::pathText(argv[i]));
     const QString usage = halvernp::cli::programUsage();
     if (args.isEmpty())
         return halvernp::cli::usageError("no verb given", usage);

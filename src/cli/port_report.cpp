@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <sstream>
 #include <utility>
+
+#include "files/file_system.h"
 
 namespace halvernp::cli {
 
@@ -76,11 +79,19 @@ AccessProbe permissionProbe(const std::string& devicePath) {
 // file holds its process id in text; a lock of a program that has ended is
 // stale and does not count.
 long lockHolder(const std::string& devicePath, const std::vector<std::string>& lockFolders) {
-    const std::string name = "LCK.." + std::filesystem::path(devicePath).filename().string();
+    // Lock files are named by the device, not by a link to it.
+    std::error_code unresolved;
+    const std::filesystem::path device = std::filesystem::canonical(devicePath, unresolved);
+    const std::string name =
+        "LCK.." + (unresolved ? std::filesystem::path(devicePath) : device).filename().string();
     for (const std::string& folder : lockFolders) {
-        std::ifstream in(folder + "/" + name);
+        // A lock file holds a process id and a line end, nothing more; any
+        // other thing of that name is no lock.
+        constexpr std::size_t kLockFileLimit = 128;
+        const FileRead lock = readRegularFile(folder + "/" + name, kLockFileLimit);
+        std::istringstream in(lock.bytes);
         long pid = 0;
-        if (!(in >> pid) || pid <= 0)
+        if (!lock.ok() || !(in >> pid) || pid <= 0)
             continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
             return pid;
@@ -102,9 +113,14 @@ AccessProbe probeDevice(const std::string& devicePath,
         return other;
     }
     const bool terminal = ::isatty(fd) != 0;
+    // The program's own claim on a device: a lock on the device itself,
+    // whatever name it was opened by.
+    const bool claimed = terminal && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
     if (!terminal)
         return outcome(DeviceAccess::NotSerial);
+    if (claimed)
+        return outcome(DeviceAccess::Busy);
     AccessProbe probe;
     if (const long pid = lockHolder(devicePath, lockFolders); pid != 0) {
         probe.access = DeviceAccess::Locked;

@@ -18,25 +18,27 @@ const std::vector<Verb>& verbs() {
          "after setting each NAME (a control of the option pages, or setB.NAME of the Set\n"
          "editor of code B, A to F) to VALUE in turn."},
         {"read", runRead, "read --port PORT [-o OUT.dat] [--json]    read a pager",
-         "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N] [--trace FILE]\n"
-         "                         [--no-backup]\n"
+         "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N]\n"
+         "                         [--trace FILE [--force]] [--no-backup]\n"
          "Reads the pager on PORT (COM1 to COM256, or a device path such as /dev/ttyUSB0).\n"
          "With -o the codeplug is saved to OUT as Save Codeplug saves it, an existing OUT\n"
          "kept as OUT.bak; with --json both option pages are printed as show --json does.\n"
-         "The codeplug read is also kept in the backups folder unless --no-backup is given."},
+         "The codeplug read is also kept in the backups folder unless --no-backup is given.\n"
+         "An existing trace FILE is replaced only with --force."},
         {"program", runProgram,
          "program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat] [--batch]\n"
          "                                            program a pager",
          "Usage: halvernp-cli program --port PORT IN.dat [NAME=VALUE ...] [--yes] [--retries N]\n"
          "                            [--step inc|dec --step-values A,B,C,D,E,F] [-o OUT.dat]\n"
-         "                            [--trace FILE] [--batch [--count N]] [--log FILE.csv]\n"
+         "                            [--trace FILE [--force]] [--batch [--count N]]\n"
+         "                            [--log FILE.csv]\n"
          "Loads IN as Load Codeplug loads it, sets each NAME to VALUE as save does and programs\n"
          "the pager on PORT. --yes answers Yes to the \"LED Flash stay on\" question. --step\n"
          "steps the addresses of the codes that are on after a successful run, by 0 to 8 each.\n"
          "With -o the codeplug after the run is saved to OUT, an existing OUT kept as OUT.bak\n"
          "(-o IN.dat prepares the next pager of a production run). --batch programs pager after\n"
          "pager until Ctrl+C, or until N were programmed. Every run is noted in the programming\n"
-         "log, or in FILE.csv."},
+         "log, or in FILE.csv. An existing trace FILE is replaced only with --force."},
         {"simulate", runSimulate, "simulate [--dump OUT.dat]                 serve a virtual pager",
          "Usage: halvernp-cli simulate [--firmware N] [--pll-type 0-3] [--band-byte 0xNN]\n"
          "                             [--serial TEXT] [--pager-id 0xNN,0xNN] [--fresh]\n"

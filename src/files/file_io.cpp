@@ -1,11 +1,5 @@
 #include "files/file_io.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
-
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "files/codeplug_file.h"
@@ -44,131 +38,43 @@ std::string normaliseLineEnds(std::string_view raw) {
 }
 
 std::optional<std::string> readCodeplugText(const std::string& path, std::string& error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString().toStdString();
-        return std::nullopt;
-    }
-    // A device or a pipe reports no size: at most one byte past the limit is
-    // read from anything.
-    const auto limit = static_cast<qint64>(kMaxCodeplugFileBytes);
-    QByteArray bytes;
-    while (file.size() <= limit && bytes.size() <= limit) {
-        const QByteArray chunk = file.read(limit + 1 - bytes.size());
-        if (chunk.isEmpty())
+    const FileRead read = readRegularFile(path, kMaxCodeplugFileBytes);
+    switch (read.problem) {
+        case FileReadProblem::None:
+            return normaliseLineEnds(read.bytes);
+        case FileReadProblem::TooLarge:
+            error = "It is larger than 1 MB; a codeplug file has " + std::to_string(kFileSize) +
+                    " bytes.";
+            return std::nullopt;
+        case FileReadProblem::NotAFile:
+        case FileReadProblem::Failed:
             break;
-        bytes += chunk;
     }
-    if (file.size() > limit || bytes.size() > limit) {
-        error =
-            "It is larger than 1 MB; a codeplug file has " + std::to_string(kFileSize) + " bytes.";
-        return std::nullopt;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString().toStdString();
-        return std::nullopt;
-    }
-    return normaliseLineEnds(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    error = read.error;
+    return std::nullopt;
 }
-
-namespace {
-
-std::string shortWrite(qint64 written, qint64 size) {
-    return "Only " + std::to_string(written) + " of " + std::to_string(size) +
-           " bytes could be written (the disk may be full).";
-}
-
-}  // namespace
-
-FileResult writeFileAtomically(const std::string& path, std::string_view text) {
-    QSaveFile file(QString::fromStdString(path));
-    // Unbuffered, a write that stops short (a full disk) says so here: a
-    // buffered one loses the shortfall in a flush that the commit does not
-    // check, and would rename a truncated file over a good one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, file.errorString().toStdString()};
-    const auto size = static_cast<qint64>(text.size());
-    const qint64 written = file.write(text.data(), size);
-    if (written != size) {
-        const std::string reason =
-            written < 0 ? file.errorString().toStdString() : shortWrite(written, size);
-        file.cancelWriting();
-        return {false, reason};
-    }
-    if (!file.commit())
-        return {false, file.errorString().toStdString()};
-    return {true, {}};
-}
-
-FileResult writeNewFile(const std::string& path, std::string_view text) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return {false, file.errorString().toStdString()};
-    const auto size = static_cast<qint64>(text.size());
-    const qint64 written = file.write(text.data(), size);
-    if (written == size)
-        return {true, {}};
-    const std::string reason =
-        written < 0 ? file.errorString().toStdString() : shortWrite(written, size);
-    file.remove();
-    return {false, reason};
-}
-
-namespace {
-
-// Copies a file to a new file beside it; the copy's name, or nothing (and no
-// copy) with error set.
-std::optional<QString> copyBeside(const QString& path, std::string& error) {
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = source.errorString().toStdString();
-        return std::nullopt;
-    }
-    QTemporaryFile copy(path + ".bak.XXXXXX");
-    if (!copy.open()) {
-        error = copy.errorString().toStdString();
-        return std::nullopt;
-    }
-    constexpr qint64 kChunk = 64 * 1024;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kChunk);
-        if (source.error() != QFileDevice::NoError) {
-            error = source.errorString().toStdString();
-            return std::nullopt;
-        }
-        if (copy.write(chunk) != chunk.size()) {
-            error = copy.errorString().toStdString();
-            return std::nullopt;
-        }
-    }
-    if (!copy.flush()) {
-        error = copy.errorString().toStdString();
-        return std::nullopt;
-    }
-    copy.setAutoRemove(false);
-    return copy.fileName();
-}
-
-}  // namespace
 
 ReplaceResult replaceKeepingBackup(const std::string& path, std::string_view text) {
+    const std::string backup = path + ".bak";
+    if (const OutputCheck check = checkOutput(path); !check.ok())
+        return {ReplaceStep::Target, outputProblemText(path, check), {}};
+    // An older backup is replaced by a rename, read-only or not; anything but
+    // a file there would refuse it only after the new file is in place.
+    if (const OutputCheck check = checkOutput(backup); check.problem == OutputProblem::NotAFile)
+        return {ReplaceStep::Target, outputProblemText(backup, check), {}};
     std::string error;
-    const auto copy = copyBeside(QString::fromStdString(path), error);
+    const auto copy = copyBeside(path, error);
     if (!copy)
         return {ReplaceStep::Backup, error, {}};
-    const std::filesystem::path copyPath = copy->toStdString();
     const FileResult written = writeFileAtomically(path, text);
     if (!written.ok) {
-        std::error_code ignored;
-        std::filesystem::remove(copyPath, ignored);
+        removeFile(copy->name());
         return {ReplaceStep::Write, written.error, {}};
     }
     // A rename within one folder replaces the older backup in one step.
-    std::error_code renamed;
-    std::filesystem::rename(copyPath, std::filesystem::path(path + ".bak"), renamed);
-    if (renamed)
-        return {ReplaceStep::KeepBackup, renamed.message(), copyPath.string()};
+    const FileResult renamed = renameFile(copy->name(), backup);
+    if (!renamed.ok)
+        return {ReplaceStep::KeepBackup, renamed.error, copy->name()};
     return {};
 }
 

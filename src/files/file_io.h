@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_system.h"
+
 namespace halvernp {
 
 class DataProcess;
@@ -12,26 +14,19 @@ class DataProcess;
 // LF or both; the text stops at a NUL byte.
 std::string normaliseLineEnds(std::string_view raw);
 
-struct FileResult {
-    bool ok = false;
-    std::string error;  // the file layer's reason, for the message
-};
-
 // No codeplug file comes near this size (one has 5,680 bytes); a larger
 // input is refused before it is read whole.
 inline constexpr std::size_t kMaxCodeplugFileBytes = 1024 * 1024;
 
-// Reads a codeplug file as text with its line ends normalised. A file (or a
-// device or pipe) with more than kMaxCodeplugFileBytes is refused unread.
+// Reads a codeplug file as text with its line ends normalised. A file with
+// more than kMaxCodeplugFileBytes is refused unread, and so is anything that
+// is not a regular file (a FIFO, a device, a directory).
 std::optional<std::string> readCodeplugText(const std::string& path, std::string& error);
-
-// Writes text through a temporary file in the same folder and renames it over
-// path, so that an interrupted save never leaves a truncated file.
-FileResult writeFileAtomically(const std::string& path, std::string_view text);
 
 // Which step of replacing a file failed.
 enum class ReplaceStep {
     None,
+    Target,      // path, or path + ".bak", is not a file that may be replaced: nothing changed
     Backup,      // the old file could not be copied: nothing changed
     Write,       // the new file could not be written: the old file and its backup stand
     KeepBackup,  // the new file is in place, but the old one could not become path + ".bak"
@@ -50,12 +45,9 @@ struct ReplaceResult {
 // copied to a new file beside it, then the text is written through a
 // temporary file and renamed over path, and only then does the copy replace
 // an older backup. Until the last step the previous backup stands, and a copy
-// that cannot become the backup stays where it is.
+// that cannot become the backup stays where it is. A path or a backup name
+// that is not a regular file, or a read-only path, is refused first.
 ReplaceResult replaceKeepingBackup(const std::string& path, std::string_view text);
-
-// Writes text to a file that does not exist yet, never over one that does.
-// Nothing is left behind when it fails.
-FileResult writeNewFile(const std::string& path, std::string_view text);
 
 // The first step of Save Codeplug: the save bit of code C's word and this
 // program's version stamp.

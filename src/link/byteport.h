@@ -32,12 +32,14 @@ enum class OpenError {
     NotFound,          // no such device
     NoPermission,      // the device exists but this user may not open it
     SettingsRejected,  // the device is open but refused the line settings
+    NotSerialDevice,   // a regular file, a FIFO, or a device that is no serial port
     Other,
 };
 
 struct OpenResult {
     OpenError error = OpenError::None;
-    // NoPermission: the group that owns the device; Other: the system's text.
+    // NoPermission: the group that owns the device; NotSerialDevice: what it
+    // is instead ("a file"); Other: the system's text.
     std::string detail;
 
     bool ok() const { return error == OpenError::None; }

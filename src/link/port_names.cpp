@@ -1,7 +1,6 @@
 #include "link/port_names.h"
 
-#include <fstream>
-#include <sstream>
+#include "files/file_system.h"
 
 namespace halvernp {
 
@@ -114,12 +113,10 @@ PortOverrides PortOverrides::parse(std::string_view text) {
 }
 
 PortOverrides PortOverrides::load(const std::string& filePath) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    // 256 lines of a port and a device path; anything larger is not one.
+    constexpr std::size_t kLimit = 256 * 1024;
+    const FileRead read = readRegularFile(filePath, kLimit);
+    return read.ok() ? parse(read.bytes) : PortOverrides{};
 }
 
 std::optional<std::string> PortOverrides::devicePath(int n) const {

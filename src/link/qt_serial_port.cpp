@@ -80,13 +80,17 @@ QtSerialBytePort::QtSerialBytePort(std::uint32_t byteWaitMs)
 QtSerialBytePort::~QtSerialBytePort() = default;
 
 OpenResult QtSerialBytePort::open(const std::string& devicePath, const LineSettings& settings) {
-    if (port_->isOpen())
-        port_->close();
+    closeDevice();
     port_->clearError();
-    port_->setPortName(QString::fromStdString(devicePath));
+    if (OpenResult claimed = claim_.claim(devicePath); !claimed.ok())
+        return claimed;
+    // Opened by the device's own name, so that the lock file QSerialPort
+    // keeps is named by the device too.
+    port_->setPortName(QString::fromStdString(claim_.device()));
     if (!port_->open(QIODevice::ReadWrite)) {
         OpenResult failure = openFailure(*port_, devicePath);
         port_->clearError();
+        claim_.release();
         return failure;
     }
 
@@ -119,8 +123,14 @@ OpenResult QtSerialBytePort::open(const std::string& devicePath, const LineSetti
 bool QtSerialBytePort::close() {
     if (!port_->isOpen())
         return false;
-    port_->close();
+    closeDevice();
     return true;
+}
+
+void QtSerialBytePort::closeDevice() {
+    if (port_->isOpen())
+        port_->close();
+    claim_.release();
 }
 
 bool QtSerialBytePort::isOpen() const {
@@ -135,7 +145,7 @@ void QtSerialBytePort::closeOnFatalError() {
     // what errno happened to hold. Either way nothing more will come.
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
         error == QSerialPort::WriteError)
-        port_->close();
+        closeDevice();
 }
 
 bool QtSerialBytePort::writeByte(std::uint8_t byte) {

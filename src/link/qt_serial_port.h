@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "link/byteport.h"
+#include "link/device_claim.h"
 
 class QSerialPort;
 
@@ -31,7 +32,11 @@ class QtSerialBytePort : public BytePort {
     // A device that went away (cable unplugged) or fails its I/O is closed,
     // so that nobody keeps waiting on it; the next open finds it again.
     void closeOnFatalError();
+    void closeDevice();
 
+    // Held while the port is open: other programs, and this one under
+    // another name of the device, are kept off it.
+    DeviceClaim claim_;
     std::unique_ptr<QSerialPort> port_;
     std::uint32_t byteWaitMs_;
 };

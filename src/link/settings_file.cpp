@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
-#include <QStandardPaths>
 
 #include "files/file_io.h"
+#include "files/file_system.h"
 
 namespace halvernp {
 
@@ -75,18 +75,17 @@ std::string settingsFilePath(const std::string& directory) {
 }
 
 bool settingsFileExists(const std::string& directory) {
-    return QFileInfo::exists(qs(settingsFilePath(directory)));
+    return fileKind(settingsFilePath(directory)) != FileKind::Missing;
 }
 
 SettingsLoad loadOrCreateSettings(const std::string& directory) {
     if (settingsFileExists(directory)) {
-        QFile file(qs(settingsFilePath(directory)));
-        const bool opened = file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = opened ? file.readAll() : QByteArray{};
-        if (!opened || file.error() != QFileDevice::NoError)
+        // Two lines of at most four characters are all it holds; a longer
+        // file (or a device that never ends) is taken as unreadable.
+        const FileRead read = readRegularFile(settingsFilePath(directory), kSettingsFileLimit);
+        if (!read.ok())
             return {parseSettings({}), false, SettingsResult::failed(SettingsReason::Unreadable)};
-        const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        return {parseSettings(text), false, SettingsResult::success()};
+        return {parseSettings(read.bytes), false, SettingsResult::success()};
     }
     const AppSettings defaults;
     const SettingsResult saved = saveSettings(directory, defaults);
@@ -108,7 +107,7 @@ std::string chooseSettingsDirectory(const std::string& programDir, const std::st
                                     const std::function<bool(const std::string&)>& writable) {
     if (writable(programDir) || configDir.empty())
         return programDir;
-    QDir().mkpath(qs(configDir));
+    makeFolders(configDir);
     return configDir;
 }
 
@@ -121,10 +120,10 @@ std::string userConfigDirectory() {
     // Named here rather than taken from the application's name, so that the
     // window and the command line (another application by name) share one
     // HalvernP.ini and one HalvernP.ports.
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (config.isEmpty())
+    const std::string config = userConfigFolder();
+    if (config.empty())
         return {};
-    return (config + "/halvernp").toStdString();
+    return config + "/halvernp";
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,8 @@ inline constexpr int kDefaultVisiblePortCount = 16;
 // Each line is read with at most this many characters, its line end
 // included; the rest of a longer line is what the next read gets.
 inline constexpr std::size_t kSettingsReadChars = 4;
+// No settings file written by hand comes near this size.
+inline constexpr std::size_t kSettingsFileLimit = 64 * 1024;
 
 struct AppSettings {
     int port = kDefaultPort;

@@ -35,6 +35,8 @@ const char* openErrorText(OpenError error) {
             return "failed, no permission";
         case OpenError::SettingsRejected:
             return "failed, the line settings were refused";
+        case OpenError::NotSerialDevice:
+            return "failed, not a serial device";
         case OpenError::Other:
             break;
     }

@@ -29,6 +29,17 @@ Message TSerial::portBusyMessage(const std::string& displayName) {
                    Icon::Error, Buttons::Ok, Answer::Ok};
 }
 
+Message TSerial::notSerialMessage(const std::string& displayName, const std::string& devicePath,
+                                  const std::string& whatItIs) {
+    std::string text = "\"" + displayName + "\"";
+    if (devicePath != displayName)
+        text += " (" + devicePath + ")";
+    text += " is not a serial device";
+    if (!whatItIs.empty())
+        text += ": it is " + whatItIs;
+    return Message{text + ".", kPortBusyCaption, Icon::Error, Buttons::Ok, Answer::Ok};
+}
+
 std::string TSerial::openHint(const OpenResult& result, const std::string& devicePath,
                               const std::string& displayName) {
     switch (result.error) {
@@ -50,6 +61,7 @@ std::string TSerial::openHint(const OpenResult& result, const std::string& devic
         case OpenError::None:
         case OpenError::Busy:
         case OpenError::SettingsRejected:
+        case OpenError::NotSerialDevice:  // its own message says it
             break;
     }
     return {};
@@ -71,7 +83,9 @@ bool TSerial::openPort(std::uint32_t baud, std::uint8_t parity, std::uint8_t byt
         opened_ = true;
         return true;
     }
-    if (result.error != OpenError::SettingsRejected)
+    if (result.error == OpenError::NotSerialDevice)
+        io_.show(notSerialMessage(name_, devicePath_, result.detail));
+    else if (result.error != OpenError::SettingsRejected)
         io_.show(portBusyMessage(name_));
     return false;
 }

@@ -47,6 +47,11 @@ class TSerial {
 
     // The message shown when the device cannot be opened.
     static Message portBusyMessage(const std::string& displayName);
+    // The message, in place of that one, for a name that is no serial device
+    // (a regular file, /dev/null): "\"/tmp/x\" is not a serial device: it
+    // is a file."
+    static Message notSerialMessage(const std::string& displayName, const std::string& devicePath,
+                                    const std::string& whatItIs);
     // The hint for an open that failed for the given reason.
     static std::string openHint(const OpenResult& result, const std::string& devicePath,
                                 const std::string& displayName);

@@ -11,6 +11,7 @@
 #include "codeplug/address_rules.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
+#include "files/file_system.h"
 #include "link/ioprocess.h"
 
 namespace halvernp {
@@ -163,6 +164,9 @@ std::string programmingLogRow(const ProgrammingRecord& record) {
 }
 
 FileResult appendToProgrammingLog(const std::string& path, const ProgrammingRecord& record) {
+    // A FIFO would block the open, a device swallow the row.
+    if (const OutputCheck target = checkOutput(path); !target.ok())
+        return {false, outputProblemText(path, target)};
     const QString name = QString::fromStdString(path);
     if (!QDir().mkpath(QFileInfo(name).absolutePath()))
         return {false, "The folder cannot be created."};

@@ -2,14 +2,11 @@
 
 #include <cctype>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include "codeplug/control_names.h"
 #include "codeplug/fieldmap.h"
 
 #include "files/file_io.h"
+#include "files/file_system.h"
 #include "link/ioprocess.h"
 #include "link/pager_image.h"
 
@@ -40,7 +37,7 @@ class ProbeScope {
 };
 
 bool exists(const std::string& path) {
-    return QFileInfo::exists(QString::fromStdString(path));
+    return fileKind(path) != FileKind::Missing;
 }
 
 std::string baseNameOf(const std::string& path) {
@@ -69,7 +66,7 @@ struct KeptFile {
 // name-3.dat, ... whichever is free: never over another file.
 KeptFile keepUnderFreeName(const std::string& folder, const std::string& name,
                            const std::string& text) {
-    if (!QDir().mkpath(QString::fromStdString(folder)))
+    if (!makeFolders(folder))
         return {{}, "The folder cannot be created."};
     const std::string stem = folder + "/" + name;
     for (int n = 1; n <= kBackupsPerSecond; ++n) {
@@ -90,14 +87,13 @@ KeptFile keepUnderFreeName(const std::string& folder, const std::string& name,
     return {{}, "There is no free name for it."};
 }
 
-// A name in the user's data folder for the program: the window's
-// AppDataLocation, named here so that the command line, another application
-// by name, uses the same folder. Empty when there is no such folder.
+// A name in the program's folder of the user's data folder, one for the
+// window and the command line. Empty when there is no such folder.
 std::string inDataFolder(const char* name) {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
+    const std::string data = userDataFolder();
+    if (data.empty())
         return {};
-    return (data + "/halvernp/" + name).toStdString();
+    return data + "/halvernp/" + name;
 }
 
 // The serial number of an image, up to the 0x00 that ends a shorter one.
@@ -113,6 +109,10 @@ std::string serialNumberOf(const CodeplugImage& image) {
 bool serialNumberIsThePagers(const TransactionResult& result, bool changed) {
     return result.ok() || changed || result.reason == TransactionReason::WriteFailed ||
            result.reason == TransactionReason::ResetFailed;
+}
+
+std::string cannotWriteText(const std::string& path, const std::string& reason) {
+    return "Cannot write the codeplug file \"" + path + "\":\n" + reason;
 }
 
 // The overwrite question of the save dialog.
@@ -163,7 +163,12 @@ SaveResult Session::beginSave() {
 }
 
 SaveResult Session::writeSave(const std::string& path, OverwritePolicy policy) {
-    const bool present = exists(path);
+    const OutputCheck target = checkOutput(path);
+    if (!target.ok()) {
+        dp_.message(cannotWriteText(path, outputProblemText(path, target)));
+        return SaveResult::refused(SaveReason::NotAFile);
+    }
+    const bool present = target.exists();
     if (present && policy == OverwritePolicy::Refuse) {
         dp_.message(path + " already exists.");
         return SaveResult::refused(SaveReason::Exists);
@@ -177,7 +182,7 @@ SaveResult Session::writeSave(const std::string& path, OverwritePolicy policy) {
     if (!present) {
         const FileResult written = writeFileAtomically(path, *text);
         if (!written.ok) {
-            dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + written.error);
+            dp_.message(cannotWriteText(path, written.error));
             return SaveResult::failed(SaveReason::WriteFailed);
         }
         return SaveResult::success();
@@ -189,12 +194,16 @@ SaveResult Session::reportReplace(const std::string& path, const ReplaceResult& 
     switch (replaced.failed) {
         case ReplaceStep::None:
             break;
+        case ReplaceStep::Target:
+            dp_.message("Cannot keep the old file as \"" + path + ".bak\":\n" + replaced.error +
+                        "\nNothing was replaced.");
+            return SaveResult::refused(SaveReason::NotAFile);
         case ReplaceStep::Backup:
             // The old file must not be lost: without its backup nothing is replaced.
             dp_.message("Cannot keep the old file as \"" + path + ".bak\":\n" + replaced.error);
             return SaveResult::failed(SaveReason::BackupFailed);
         case ReplaceStep::Write:
-            dp_.message("Cannot write the codeplug file \"" + path + "\":\n" + replaced.error +
+            dp_.message(cannotWriteText(path, replaced.error) +
                         "\nThe file and its backup are as they were.");
             return SaveResult::failed(SaveReason::WriteFailed);
         case ReplaceStep::KeepBackup:

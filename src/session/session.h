@@ -26,6 +26,8 @@ enum class SaveReason {
     None,
     PendingEdit,    // the field being edited held a value its rule would not let pass
     Exists,         // the file exists and the caller does not replace files
+    NotAFile,       // the name, or its ".bak", is a directory, device, FIFO or socket, or the
+                    // file is read-only: nothing was touched
     Declined,       // the technician answered No to the overwrite question
     ImageCheck,     // the working image's FAT or patch block is bad
     BackupFailed,   // the old file could not be kept as ".bak"; nothing was replaced

@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "files/local_path.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/help_text.h"
 #include "editor/set_editor.h"
+#include "files/local_path.h"
 #include "ui/binding.h"
 #include "ui/control_widgets.h"
 #include "ui/file_chooser.h"
@@ -489,7 +492,7 @@ void MainWindow::firstShown() {
     binding_->afterEvent();
     openStartupPort();
     if (!setup_.startFile.isEmpty()) {
-        session_->loadFile(setup_.startFile.toStdString());
+        session_->loadFile(localPath(setup_.startFile));
         binding_->afterEvent();
     }
 }
@@ -615,7 +618,7 @@ void MainWindow::loadCommand(bool commitFirst) {
     }
     const QString path = files_->askOpen(this, dialogFolder());
     if (!path.isEmpty())
-        session_->loadFile(path.toStdString());
+        session_->loadFile(localPath(path));
     binding_->afterEvent();
 }
 
@@ -624,14 +627,15 @@ void MainWindow::saveCommand(bool fromButton) {
         binding_->afterEvent();
         return;
     }
-    // An answer No to the overwrite question opens the dialog again.
+    // An answer No to the overwrite question opens the dialog again, and so
+    // does a name that cannot be saved to (a folder, a read-only file).
     for (;;) {
         const QString path = files_->askSave(this, dialogFolder());
         if (path.isEmpty())
             break;
-        const SaveResult saved = session_->writeSave(Session::withDatExtension(path.toStdString()),
-                                                     OverwritePolicy::Ask);
-        if (saved.reason != SaveReason::Declined)
+        const SaveResult saved =
+            session_->writeSave(Session::withDatExtension(localPath(path)), OverwritePolicy::Ask);
+        if (saved.reason != SaveReason::Declined && saved.reason != SaveReason::NotAFile)
             break;
     }
     if (fromButton)

@@ -104,6 +104,33 @@ TEST_F(FileTest, SaveAddsTheExtensionAndAsksBeforeReplacingAFile) {
     EXPECT_EQ(editing().addressFocusId(), -1);
 }
 
+TEST_F(FileTest, ANameThatIsNoFileIsRefusedUnaskedAndTheDialogComesBack) {
+    files.opens = {codeplugFile("start.dat", "0000200")};
+    click("btnF8Load");
+    ASSERT_TRUE(QDir(files_dir.path()).mkdir("folder.dat"));
+    QFile readOnly(path("kept.dat"));
+    ASSERT_TRUE(readOnly.open(QIODevice::WriteOnly));
+    readOnly.write("kept");
+    readOnly.close();
+    ASSERT_TRUE(readOnly.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    // Each refused without the overwrite question; the dialog comes back
+    // until it is cancelled.
+    files.saves = {path("folder.dat"), path("kept.dat")};
+    files.folders.clear();
+    click("btnF7SaveAs");
+    ASSERT_EQ(io.messages.size(), 2u);
+    EXPECT_EQ(io.messages[0].text,
+              "Cannot write the codeplug file \"" + path("folder.dat").toStdString() + "\":\n\"" +
+                  path("folder.dat").toStdString() + "\" is a directory, not a file.");
+    EXPECT_EQ(io.messages[1].text, "Cannot write the codeplug file \"" +
+                                       path("kept.dat").toStdString() + "\":\n\"" +
+                                       path("kept.dat").toStdString() + "\" is read-only.");
+    EXPECT_EQ(files.folders.size(), 3u);
+    EXPECT_EQ(contents(path("kept.dat")), "kept");
+    EXPECT_TRUE(QFileInfo(path("folder.dat")).isDir());
+}
+
 TEST_F(FileTest, StartsWithTheFileNamedOnTheCommandLine) {
     setup.startFile = codeplugFile("start.dat", "0000200");
     open();
