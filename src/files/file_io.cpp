@@ -43,7 +43,9 @@ std::string normaliseLineEnds(std::string_view raw) {
     return out;
 }
 
-std::optional<std::string> readCodeplugText(const std::string& path, std::string& error) {
+std::optional<std::string> readBoundedFile(const std::string& path, std::size_t limit,
+                                           std::string& error, bool& tooLarge) {
+    tooLarge = false;
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString().toStdString();
@@ -51,25 +53,34 @@ std::optional<std::string> readCodeplugText(const std::string& path, std::string
     }
     // A device or a pipe reports no size: at most one byte past the limit is
     // read from anything.
-    const auto limit = static_cast<qint64>(kMaxCodeplugFileBytes);
+    const auto bound = static_cast<qint64>(limit);
     QByteArray bytes;
-    while (file.size() <= limit && bytes.size() <= limit) {
-        const QByteArray chunk = file.read(limit + 1 - bytes.size());
+    while (file.size() <= bound && bytes.size() <= bound) {
+        const QByteArray chunk = file.read(bound + 1 - bytes.size());
         if (chunk.isEmpty())
             break;
         bytes += chunk;
     }
-    if (file.size() > limit || bytes.size() > limit) {
-        error =
-            "It is larger than 1 MB; a codeplug file has " + std::to_string(kFileSize) + " bytes.";
+    if (file.size() > bound || bytes.size() > bound) {
+        tooLarge = true;
         return std::nullopt;
     }
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString().toStdString();
         return std::nullopt;
     }
-    return normaliseLineEnds(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return bytes.toStdString();
+}
+
+std::optional<std::string> readCodeplugText(const std::string& path, std::string& error) {
+    bool tooLarge = false;
+    const auto bytes = readBoundedFile(path, kMaxCodeplugFileBytes, error, tooLarge);
+    if (tooLarge)
+        error =
+            "It is larger than 1 MB; a codeplug file has " + std::to_string(kFileSize) + " bytes.";
+    if (!bytes)
+        return std::nullopt;
+    return normaliseLineEnds(*bytes);
 }
 
 namespace {

@@ -21,6 +21,12 @@ struct FileResult {
 // input is refused before it is read whole.
 inline constexpr std::size_t kMaxCodeplugFileBytes = 1024 * 1024;
 
+// Reads a whole file of at most limit bytes as it stands. A larger file (or a
+// device or pipe that gives more) is refused after limit + 1 bytes, with
+// tooLarge set; any other failure gives the file layer's reason.
+std::optional<std::string> readBoundedFile(const std::string& path, std::size_t limit,
+                                           std::string& error, bool& tooLarge);
+
 // Reads a codeplug file as text with its line ends normalised. A file (or a
 // device or pipe) with more than kMaxCodeplugFileBytes is refused unread.
 std::optional<std::string> readCodeplugText(const std::string& path, std::string& error);
