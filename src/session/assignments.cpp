@@ -482,6 +482,13 @@ std::vector<std::string> shownDisagreements(Session& session,
     return out;
 }
 
+std::optional<std::size_t> windowOrderOf(const std::string& name) {
+    const Target t = targetOf(name);
+    if (!t.entry)
+        return std::nullopt;
+    return windowOrder(t);
+}
+
 std::optional<std::vector<Assignment>> parseCodeplugJson(std::string_view text,
                                                          std::string& error) {
     QJsonParseError parsed;

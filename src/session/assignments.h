@@ -45,6 +45,11 @@ std::optional<Assignment> parseAssignment(const std::string& text);
 AssignmentResult applyAssignments(Session& session, const std::vector<Assignment>& assignments,
                                   const std::function<void(const std::string&)>& stored = {});
 
+// Where a control that show --json names stands in the window's order (the
+// address page, the standard page, then the Set editors of codes A to F, each
+// in its tab order); nothing for a name that no control has.
+std::optional<std::size_t> windowOrderOf(const std::string& name);
+
 // Reads the JSON that `show --json` writes, the whole of it or any part: one
 // object of control names (setB.NAME for a code's Set editor) to values, a
 // check box's true or false, a radio group's or list's item index, any other
