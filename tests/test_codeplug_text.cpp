@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
@@ -124,6 +125,39 @@ TEST(CodeplugJson, ItsJsonImportedOnTheDefaultGivesBackTheSameFile) {
         }
         QFile::remove(dir.filePath("x.dat"));
     }
+}
+
+TEST(CodeplugJson, OneLinePerNameInOrderSoThatAChangeShowsOnlyItsLines) {
+    QTemporaryDir dir;
+    saveWith(dir.path(), "a.dat", {});
+    saveWith(dir.path(), "b.dat", {"edtTime1=30"});
+    const auto a = runCli({"show", "--json", "a.dat"}, dir.path());
+    const auto b = runCli({"show", "--json", "b.dat"}, dir.path());
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    const QStringList linesA = QString::fromStdString(a.out).split('\n');
+    const QStringList linesB = QString::fromStdString(b.out).split('\n');
+    ASSERT_EQ(linesA.size(), linesB.size());
+
+    // "{", one indented "NAME": VALUE line per name in ascending order, "}"
+    // and a line feed.
+    EXPECT_EQ(linesA.front(), "{");
+    EXPECT_EQ(linesA.mid(linesA.size() - 2), (QStringList{"}", ""}));
+    const QRegularExpression line(R"re(^    "([A-Za-z0-9.]+)": (true|false|-?[0-9]+|"[^"]*"),?$)re");
+    QString previous;
+    for (const QString& text : linesA.mid(1, linesA.size() - 3)) {
+        const auto match = line.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_LT(previous.toLatin1(), match.captured(1).toLatin1()) << text.toStdString();
+        previous = match.captured(1);
+    }
+
+    QStringList changed;
+    for (qsizetype i = 0; i < linesA.size(); ++i)
+        if (linesA[i] != linesB[i])
+            changed << linesB[i];
+    EXPECT_EQ(changed, (QStringList{R"(    "edtTime1": "30",)",
+                                    R"(    "lblAlerttime1": "    4.80 Sec.",)"}));
 }
 
 TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
