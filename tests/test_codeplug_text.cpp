@@ -143,7 +143,8 @@ TEST(CodeplugJson, OneLinePerNameInOrderSoThatAChangeShowsOnlyItsLines) {
     // and a line feed.
     EXPECT_EQ(linesA.front(), "{");
     EXPECT_EQ(linesA.mid(linesA.size() - 2), (QStringList{"}", ""}));
-    const QRegularExpression line(R"re(^    "([A-Za-z0-9.]+)": (true|false|-?[0-9]+|"[^"]*"),?$)re");
+    const QRegularExpression line(
+        R"re(^    "([A-Za-z0-9.]+)": (true|false|-?[0-9]+|"[^"]*"),?$)re");
     QString previous;
     for (const QString& text : linesA.mid(1, linesA.size() - 3)) {
         const auto match = line.match(text);
