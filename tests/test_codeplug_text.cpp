@@ -224,8 +224,10 @@ TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
         {R"({"lblAlerttime1": "    9.00 Sec.", "edtR": "040011"})", 3,
          "lblAlerttime1: the JSON says \"    9.00 Sec.\", the codeplug shows \"    4.00 Sec.\"\n",
          [&](const CodeplugImage& img) { EXPECT_EQ(codeplugText(img), plain.toStdString()); }},
-        {R"({"edtTime1": "30", "lblAlerttime1": "    4.80 Sec.", "setA.edtSetTime": "25"})", 0, "",
-         [](const CodeplugImage& img) { EXPECT_EQ(img[0x101], 29); }},
+        // After a byte order mark, as an editor on Windows may save it.
+        {"\xEF\xBB\xBF"
+         R"({"edtTime1": "30", "lblAlerttime1": "    4.80 Sec.", "setA.edtSetTime": "25"})",
+         0, "", [](const CodeplugImage& img) { EXPECT_EQ(img[0x101], 29); }},
     };
     int k = 0;
     for (const auto& c : cases) {

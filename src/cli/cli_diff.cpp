@@ -17,8 +17,7 @@ struct Side {
     std::optional<CodeplugImage> image;
 };
 
-// Reads a codeplug file or a codeplug's JSON, told apart by the first
-// character that is not white space ("{" opens a JSON). Nothing when it
+// Reads a codeplug file or a codeplug's JSON. Nothing when it
 // cannot be read or loaded (the reason printed).
 std::optional<Side> readSide(const QString& path) {
     std::string reason;
@@ -29,8 +28,7 @@ std::optional<Side> readSide(const QString& path) {
                    "\": " + (tooLarge ? std::string("It is larger than 1 MB.") : reason));
         return std::nullopt;
     }
-    const std::size_t first = text->find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && (*text)[first] == '{') {
+    if (looksLikeCodeplugJson(*text)) {
         auto values = parseCodeplugJson(*text, reason);
         if (!values) {
             printError(path.toStdString() + ": " + reason);

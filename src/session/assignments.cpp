@@ -371,6 +371,11 @@ std::vector<Gate> gates() {
     return out;
 }
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    return text.substr(0, kBom.size()) == kBom ? text.substr(kBom.size()) : text;
+}
+
 // One value of the import with what the codeplug showed before it.
 struct Planned {
     Assignment value;
@@ -402,10 +407,8 @@ AssignmentResult importAssignments(Session& session, const std::vector<Assignmen
     std::stable_sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) {
         return windowOrder(a.target) < windowOrder(b.target);
     });
-    std::map<std::string, std::string> before;  // what each named control showed
     for (Planned& p : plan) {
-        before[p.value.name] = shownValue(session, p.target);
-        p.differs = !sameValue(p.target, before[p.value.name], p.value.value);
+        p.differs = !sameValue(p.target, shownValue(session, p.target), p.value.value);
         if (!p.differs)
             continue;
         if (auto reason = malformed(session, p.value))
@@ -489,8 +492,16 @@ std::optional<std::size_t> windowOrderOf(const std::string& name) {
     return windowOrder(t);
 }
 
+bool looksLikeCodeplugJson(std::string_view text) {
+    text = withoutByteOrderMark(text);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
 std::optional<std::vector<Assignment>> parseCodeplugJson(std::string_view text,
                                                          std::string& error) {
+    // An editor on Windows may put a byte order mark before the text.
+    text = withoutByteOrderMark(text);
     QJsonParseError parsed;
     const QJsonDocument doc = QJsonDocument::fromJson(
         QByteArray(text.data(), static_cast<qsizetype>(text.size())), &parsed);

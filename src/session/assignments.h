@@ -58,6 +58,9 @@ std::optional<std::size_t> windowOrderOf(const std::string& name);
 // Nothing, with the reason, for text that is not such an object, a name that
 // no control has, or a value of another kind than its control takes.
 std::optional<std::vector<Assignment>> parseCodeplugJson(std::string_view text, std::string& error);
+// True for text that opens a JSON object ("{" after white space and a byte
+// order mark), which no codeplug file does.
+bool looksLikeCodeplugJson(std::string_view text);
 
 // Applies a codeplug's JSON as the technician would reproduce it in the
 // window: every control that takes a value, in the window's order (the
