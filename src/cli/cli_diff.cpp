@@ -37,7 +37,7 @@ std::optional<Side> readSide(const QString& path) {
         return Side{std::move(*values), std::nullopt};
     }
     CliSession cli;
-    if (!cli.open(path.toStdString()))
+    if (!cli.session.loadText(*text).ok())
         return std::nullopt;
     const QByteArray json = QJsonDocument(codeplugJson(cli.session)).toJson();
     auto values = parseCodeplugJson(std::string_view(json.constData(), json.size()), reason);
