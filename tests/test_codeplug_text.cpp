@@ -31,6 +31,12 @@ void saveWith(const QString& dir, const QString& out, const QStringList& assignm
     ASSERT_EQ(run.exitCode, 0) << assignments.join(' ').toStdString() << "\n" << run.err;
 }
 
+QJsonObject showJsonOf(const QString& dir, const QString& in) {
+    const auto run = runCli({"show", "--json", in}, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+}
+
 void showJsonTo(const QString& dir, const QString& in, const QString& out) {
     const auto run = runCli({"show", "--json", in}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -201,8 +207,12 @@ TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
          }},
         {R"({"edtBEEPFrequency": "4000"})", 3, "edtBEEPFrequency=4000 is stored as 3968\n",
          [](const CodeplugImage& img) { EXPECT_EQ(img[0x1BB], 32); }},
-        // Save commits the field set last: a duplicate stops it.
+        // Save commits the field set last: a duplicate stops it. Two codes
+        // that swap their addresses meet the duplicate at the first: as in
+        // the window, nothing goes further and the save stops there.
         {R"({"edtCodeB": "1234560"})", 1,
+         "ERROR: Duplicate codes exists.\nERROR: Duplicate codes exists.\n", nullptr},
+        {R"({"edtCodeA": "1234561", "edtCodeB": "1234560"})", 1,
          "ERROR: Duplicate codes exists.\nERROR: Duplicate codes exists.\n", nullptr},
         // Code C is off: its row is opened for the new address and closed
         // again; the address word gets the save mark.
@@ -258,9 +268,25 @@ TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
     const auto both =
         runCli({"save", "--json", "in.json", "-o", "both.dat", "edtTime1=40"}, dir.path());
     ASSERT_EQ(both.exitCode, 0) << both.err;
-    const auto shown = runCli({"show", "--json", "both.dat"}, dir.path());
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(shown.out))["edtTime1"].toString(),
-              "40");
+    EXPECT_EQ(showJsonOf(dir.path(), "both.dat")["edtTime1"].toString(), "40");
+
+    // So do the assignments of the command line, which once went on past the
+    // duplicate and wrote both codes with one address.
+    const auto swap =
+        runCli({"save", "-o", "swap.dat", "edtCodeA=1234561", "edtCodeB=1234560"}, dir.path());
+    EXPECT_EQ(swap.exitCode, 1);
+    EXPECT_EQ(swap.err, "ERROR: Duplicate codes exists.\nERROR: Duplicate codes exists.\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("swap.dat")));
+    // An illegal address is replaced, not checked for duplicates, and the
+    // run goes on, also after code C was switched on onto code A's address.
+    const auto illegal = runCli({"save", "-o", "illegal.dat", "edtCodeA=1234562", "chkCapCode3=on",
+                                 "edtCodeC=3", "edtTime3=9"},
+                                dir.path());
+    EXPECT_EQ(illegal.exitCode, 3);
+    EXPECT_EQ(illegal.err,
+              "ERROR: Duplicate codes exists.\nAddress 3 is an illegal POCSAG address! The nearest "
+              "default will be used.\n");
+    EXPECT_EQ(showJsonOf(dir.path(), "illegal.dat")["edtTime3"].toString(), "9");
 
     const auto missing = runCli({"save", "--json", "none.json", "-o", "none.dat"}, dir.path());
     EXPECT_EQ(missing.exitCode, 1);

@@ -205,6 +205,9 @@ std::optional<std::string> unreachable(const ControlModel& c, const std::string&
 struct Applied {
     bool replaced = false;
     std::optional<std::string> error;
+    // The field keeps the focus with a value it cannot store: the technician
+    // can go no further in the window.
+    bool held = false;
 };
 
 // A control of the option pages: its page is shown and it is set.
@@ -213,7 +216,18 @@ Applied applyOnPage(Session& s, const Assignment& a, const Target& t,
     showPageOf(s, t.control);
     if (auto error = unreachable(s.data().controls, t.control, a.name))
         return {false, error};
-    return {apply(s.editing(), s.data().controls, a, t, stored), std::nullopt};
+    // An address that duplicates another enabled code's is not stored, and the
+    // window keeps the focus in its field until it is changed. (A replaced
+    // illegal address is not checked for duplicates: the flag is cleared
+    // first, so that it tells of this exit alone.)
+    const FieldSpec* field = fieldSpec(t.control);
+    bool* duplicate = field && field->rule == FieldRule::Code
+                          ? &s.data().codeDuplicate[static_cast<std::size_t>(field->arg - 1)]
+                          : nullptr;
+    if (duplicate)
+        *duplicate = false;
+    const bool replaced = apply(s.editing(), s.data().controls, a, t, stored);
+    return {replaced, std::nullopt, duplicate && *duplicate};
 }
 
 // A control of a Set editor, as the technician sets it: the code's Set
@@ -279,6 +293,8 @@ AssignmentResult applyAssignments(Session& session, const std::vector<Assignment
         if (applied.error)
             return {AssignmentStatus::Unusable, *applied.error};
         replaced = applied.replaced || replaced;
+        if (applied.held)
+            break;
     }
     return {replaced ? AssignmentStatus::Replaced : AssignmentStatus::AsTyped, {}};
 }
@@ -437,9 +453,11 @@ AssignmentResult importAssignments(Session& session, const std::vector<Assignmen
 
     SetEditing set(session.data());
     bool replaced = false;
+    bool held = false;
     auto step = [&](const Assignment& a) -> std::optional<std::string> {
         const Applied applied = applyOne(session, set, a, stored);
         replaced = applied.replaced || replaced;
+        held = applied.held;
         return applied.error;
     };
     auto isGate = [&](const std::string& name) {
@@ -455,6 +473,8 @@ AssignmentResult importAssignments(Session& session, const std::vector<Assignmen
             continue;
         if (auto error = step(p.value))
             return {AssignmentStatus::Unusable, *error};
+        if (held)
+            return {AssignmentStatus::Replaced, {}};
     }
     for (std::size_t g = all.size(); g-- > 0;) {
         const Target gt = targetOf(all[g].name);

@@ -41,7 +41,10 @@ std::optional<Assignment> parseAssignment(const std::string& text);
 // values are checked before anything runs; a control that is disabled when
 // its turn comes, or that its Set editor does not show, stops the run. A value that a rule took but
 // shows in another form is reported through `stored` ("NAME=VALUE is stored as
-// SHOWN") the moment it happens.
+// SHOWN") the moment it happens. An address that duplicates another enabled
+// code's keeps the focus in its field, as in the window: nothing after it is
+// applied, and the command's commit of the pending edit then stops the
+// command.
 AssignmentResult applyAssignments(Session& session, const std::vector<Assignment>& assignments,
                                   const std::function<void(const std::string&)>& stored = {});
 
