@@ -216,18 +216,14 @@ Applied applyOnPage(Session& s, const Assignment& a, const Target& t,
     showPageOf(s, t.control);
     if (auto error = unreachable(s.data().controls, t.control, a.name))
         return {false, error};
-    // An address that duplicates another enabled code's is not stored, and the
-    // window keeps the focus in its field until it is changed. (A replaced
-    // illegal address is not checked for duplicates: the flag is cleared
-    // first, so that it tells of this exit alone.)
-    const FieldSpec* field = fieldSpec(t.control);
-    bool* duplicate = field && field->rule == FieldRule::Code
-                          ? &s.data().codeDuplicate[static_cast<std::size_t>(field->arg - 1)]
-                          : nullptr;
-    if (duplicate)
-        *duplicate = false;
     const bool replaced = apply(s.editing(), s.data().controls, a, t, stored);
-    return {replaced, std::nullopt, duplicate && *duplicate};
+    // An address that duplicates another enabled code's is not stored, and the
+    // window keeps the focus in its field until it is changed. (The rule
+    // clears the flag before it runs.)
+    const FieldSpec* field = fieldSpec(t.control);
+    const bool held = field && field->rule == FieldRule::Code &&
+                      s.data().codeDuplicate[static_cast<std::size_t>(field->arg - 1)];
+    return {replaced, std::nullopt, held};
 }
 
 // A control of a Set editor, as the technician sets it: the code's Set
