@@ -349,6 +349,11 @@ TEST(CodeplugDiff, BytesNoControlShowsAloneMakeADifference) {
     CodeplugImage changed = dp.working;
     changed[fieldmap::kPowerTime] = 0x61;
     changed.setText(fieldmap::kVersionText, "010204");
+    // Two runs four equal bytes apart in the patch area show as one, cut
+    // short after sixteen bytes.
+    for (std::size_t k = 0; k < 20; ++k)
+        if (k < 10 || k >= 14)
+            changed[fieldmap::kPatchArea + k] = static_cast<std::uint8_t>(k);
     QTemporaryDir dir;
     writeAll(dir.filePath("a.dat"), codeplugText(dp.working));
     writeAll(dir.filePath("b.dat"), codeplugText(changed));
@@ -358,7 +363,20 @@ TEST(CodeplugDiff, BytesNoControlShowsAloneMakeADifference) {
     EXPECT_EQ(run.out,
               "Bytes outside the controls\n"
               "  0x1FB-0x1FC codeplug version stamp: 31 30 -> 30 34\n"
-              "  0x220 standby power time, LED and cadence (hidden): 60 -> 61\n");
+              "  0x220 standby power time, LED and cadence (hidden): 60 -> 61\n"
+              "  0x500-0x513 patch area (20 bytes): 60 60 60 60 60 60 60 60 60 60 60 60 60 60 60 "
+              "60 ... -> 00 01 02 03 04 05 06 07 08 09 60 60 60 60 0E 0F ...\n");
+    // The JSON gives every byte of a run.
+    const auto json = runCli({"diff", "--json", "a.dat", "b.dat"}, dir.path());
+    const QJsonArray bytes =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out))["bytes"].toArray();
+    ASSERT_EQ(bytes.size(), 3);
+    EXPECT_EQ(bytes[2].toObject(),
+              (QJsonObject{{"first", 0x500},
+                           {"last", 0x513},
+                           {"area", "patch area"},
+                           {"a", QString("60 ").repeated(19) + "60"},
+                           {"b", "00 01 02 03 04 05 06 07 08 09 60 60 60 60 0E 0F 10 11 12 13"}}));
 }
 
 TEST(CodeplugDiff, UsageErrorsAndInputsItCannotReadExitWithTwo) {

@@ -89,20 +89,24 @@ std::string areaName(std::size_t offset) {
     return "bytes of no control";
 }
 
+// Differing bytes of one area this close together make one run, the equal
+// bytes between them included, so that a patch block shows as one.
+constexpr std::size_t kRunGap = 8;
+
 std::vector<ByteDifference> compareBytes(const CodeplugImage& a, const CodeplugImage& b) {
     std::vector<ByteDifference> out;
     for (std::size_t i = 0; i < CodeplugImage::kSize; ++i) {
         if (((a[i] ^ b[i]) & ~shownBits(i) & 0xFF) == 0)
             continue;
         const std::string area = areaName(i);
-        ByteDifference* run = out.empty() ? nullptr : &out.back();
-        if (!run || run->last + 1 != i || run->area != area) {
-            out.push_back({i, i, area, {}, {}});
-            run = &out.back();
+        if (out.empty() || out.back().area != area || i - out.back().last > kRunGap)
+            out.push_back({i, i - 1, area, {}, {}});
+        ByteDifference& run = out.back();
+        for (std::size_t k = run.last + 1; k <= i; ++k) {
+            run.a.push_back(a[k]);
+            run.b.push_back(b[k]);
         }
-        run->last = i;
-        run->a.push_back(a[i]);
-        run->b.push_back(b[i]);
+        run.last = i;
     }
     return out;
 }
@@ -219,14 +223,17 @@ QJsonValue jsonOf(const std::string& name, const std::optional<std::string>& val
     return QString::fromStdString(*value);
 }
 
-std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
+// The bytes in hexadecimal; a long run shows its first kShownBytes and "...".
+constexpr std::size_t kShownBytes = 16;
+
+std::string hexBytes(const std::vector<std::uint8_t>& bytes, std::size_t most) {
     std::string out;
     char digits[4];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X", byte);
+    for (std::size_t i = 0; i < bytes.size() && i < most; ++i) {
+        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
         out += (out.empty() ? "" : " ") + std::string(digits);
     }
-    return out;
+    return bytes.size() > most ? out + " ..." : out;
 }
 
 std::string hexOffset(std::size_t offset) {
@@ -283,9 +290,13 @@ std::string comparisonText(const Comparison& c) {
     }
     if (!c.bytes.empty()) {
         out += "Bytes outside the controls\n";
-        for (const ByteDifference& d : c.bytes)
-            out += "  " + rangeText(d) + " " + d.area + ": " + hexBytes(d.a) + " -> " +
-                   hexBytes(d.b) + "\n";
+        for (const ByteDifference& d : c.bytes) {
+            const std::string count = d.a.size() > kShownBytes
+                                          ? " (" + std::to_string(d.a.size()) + " bytes)"
+                                          : std::string();
+            out += "  " + rangeText(d) + " " + d.area + count + ": " + hexBytes(d.a, kShownBytes) +
+                   " -> " + hexBytes(d.b, kShownBytes) + "\n";
+        }
     }
     if (!out.empty() && !c.bytesCompared)
         out += "Bytes outside the controls: not compared (a JSON gives none)\n";
@@ -305,8 +316,8 @@ std::string comparisonJson(const Comparison& c) {
         bytes.append(QJsonObject{{"first", static_cast<int>(d.first)},
                                  {"last", static_cast<int>(d.last)},
                                  {"area", QString::fromStdString(d.area)},
-                                 {"a", QString::fromStdString(hexBytes(d.a))},
-                                 {"b", QString::fromStdString(hexBytes(d.b))}});
+                                 {"a", QString::fromStdString(hexBytes(d.a, d.a.size()))},
+                                 {"b", QString::fromStdString(hexBytes(d.b, d.b.size()))}});
     const QJsonObject object{{"same", c.same()},
                              {"controls", controls},
                              {"bytesCompared", c.bytesCompared},
