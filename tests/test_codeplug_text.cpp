@@ -123,8 +123,8 @@ TEST(CodeplugJson, ItsJsonImportedOnTheDefaultGivesBackTheSameFile) {
         // Onto the default, and onto the codeplug itself.
         for (const QStringList& from : {QStringList{}, QStringList{"--from", "x.dat"}}) {
             QFile::remove(dir.filePath("y.dat"));
-            const auto run =
-                runCli(QStringList{"save", "--json", "x.json", "-o", "y.dat"} + from, dir.path());
+            const auto run = runCli(
+                QStringList{"save", "--from-json", "x.json", "-o", "y.dat"} + from, dir.path());
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(readAll(dir.filePath("y.dat")), original) << from.join(' ').toStdString();
@@ -244,7 +244,7 @@ TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
         SCOPED_TRACE(c.json);
         writeAll(dir.filePath("in.json"), c.json);
         const QString out = QString("out%1.dat").arg(k++);
-        const auto run = runCli({"save", "--json", "in.json", "-o", out}, dir.path());
+        const auto run = runCli({"save", "--from-json", "in.json", "-o", out}, dir.path());
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
         if (c.err.empty()) {
@@ -266,7 +266,7 @@ TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
     // The assignments of the command line come after the JSON's.
     writeAll(dir.filePath("in.json"), R"({"edtTime1": "30"})");
     const auto both =
-        runCli({"save", "--json", "in.json", "-o", "both.dat", "edtTime1=40"}, dir.path());
+        runCli({"save", "--from-json", "in.json", "-o", "both.dat", "edtTime1=40"}, dir.path());
     ASSERT_EQ(both.exitCode, 0) << both.err;
     EXPECT_EQ(showJsonOf(dir.path(), "both.dat")["edtTime1"].toString(), "40");
 
@@ -288,7 +288,7 @@ TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
               "default will be used.\n");
     EXPECT_EQ(showJsonOf(dir.path(), "illegal.dat")["edtTime3"].toString(), "9");
 
-    const auto missing = runCli({"save", "--json", "none.json", "-o", "none.dat"}, dir.path());
+    const auto missing = runCli({"save", "--from-json", "none.json", "-o", "none.dat"}, dir.path());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err.rfind("Cannot read the JSON file \"none.json\": ", 0), 0u) << missing.err;
     EXPECT_FALSE(QFile::exists(dir.filePath("none.dat")));

@@ -26,7 +26,7 @@ int runSave(const QStringList& args) {
     static const QString kUsage = verbUsage("save");
     QCommandLineParser parser;
     parser.addOption({"from", "Codeplug file to start from.", "IN.dat"});
-    parser.addOption({"json", "Options to set, as show --json writes them.", "IN.json"});
+    parser.addOption({"from-json", "Options to set, as show --json writes them.", "IN.json"});
     parser.addOption({{"o", "output"}, "File to write.", "OUT.dat"});
     parser.addOption({"force", "Replace OUT if it exists, keeping the old file as OUT.bak."});
     if (!parser.parse(QStringList{"halvernp-cli save"} + args))
@@ -38,14 +38,15 @@ int runSave(const QStringList& args) {
     if (!assignments)
         return usageError(error, kUsage);
     std::vector<Assignment> imported;
-    if (parser.isSet("json")) {
-        const auto text = readJsonFile(parser.value("json"));
+    if (parser.isSet("from-json")) {
+        const auto text = readJsonFile(parser.value("from-json"));
         if (!text)
             return kExitFailure;
         std::string reason;
         auto values = parseCodeplugJson(*text, reason);
         if (!values)
-            return usageError(parser.value("json") + ": " + QString::fromStdString(reason), kUsage);
+            return usageError(parser.value("from-json") + ": " + QString::fromStdString(reason),
+                              kUsage);
         imported = std::move(*values);
     }
 
@@ -57,7 +58,7 @@ int runSave(const QStringList& args) {
         return kExitFailure;
     // The JSON first, then the assignments of the command line in turn.
     int applied = kExitOk;
-    if (parser.isSet("json"))
+    if (parser.isSet("from-json"))
         applied = applyImport(cli.session, imported, error);
     if (applied != kExitUsage) {
         const int more = applyAssignmentArgs(cli.session, *assignments, error);

@@ -11,13 +11,13 @@ const std::vector<Verb>& verbs() {
          "Shows both option pages of the start-up codeplug, or of IN loaded as Load Codeplug\n"
          "loads it."},
         {"save", runSave,
-         "save [--from IN.dat] [--json IN.json] -o OUT.dat [--force] [NAME=VALUE ...]\n"
+         "save [--from IN.dat] [--from-json IN.json] -o OUT.dat [NAME=VALUE ...]\n"
          "                                            set options, write a codeplug file",
-         "Usage: halvernp-cli save [--from IN.dat] [--json IN.json] -o OUT.dat [--force]\n"
-         "                         [NAME=VALUE ...]\n"
+         "Usage: halvernp-cli save [--from IN.dat] [--from-json IN.json] -o OUT.dat\n"
+         "                         [--force] [NAME=VALUE ...]\n"
          "Saves the start-up codeplug, or IN loaded as Load Codeplug loads it, to OUT,\n"
          "after setting each NAME (a control of the option pages, or setB.NAME of the Set\n"
-         "editor of code B, A to F) to VALUE in turn. --json first sets the options of\n"
+         "editor of code B, A to F) to VALUE in turn. --from-json first sets the options of\n"
          "IN.json, the JSON that show --json writes (the whole of it or any part), in the\n"
          "window's order; its labels and computed values are checked against OUT and a\n"
          "difference is reported (exit status 3)."},
