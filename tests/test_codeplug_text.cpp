@@ -323,6 +323,18 @@ TEST(CodeplugDiff, ListsTheControlsThatDifferPageByPageAndTheBytesApart) {
               "  0x0FE-0x0FF checksum of block A: F4 5E -> F5 85\n"
               "  0x1FD-0x1FE checksum of block B: E2 76 -> E1 C3\n");
 
+    // A part of a JSON is compared in the names it gives.
+    writeAll(dir.filePath("part.json"), R"({"edtCodeA": "0000100", "edtCodeB": "1234561"})");
+    const auto part = runCli({"diff", "part.json", "b.dat"}, dir.path());
+    EXPECT_EQ(part.exitCode, 0) << part.err;
+    EXPECT_EQ(part.out, "");
+    const auto partDiffers = runCli({"diff", "part.json", "a.dat"}, dir.path());
+    EXPECT_EQ(partDiffers.exitCode, 1) << partDiffers.err;
+    EXPECT_EQ(partDiffers.out,
+              "POCSAG Address Option\n"
+              "  Code A (edtCodeA): 0000100 -> 1234560\n"
+              "Bytes outside the controls: not compared (a JSON gives none)\n");
+
     // Against a JSON no bytes are compared.
     const auto json = runCli({"diff", "a.dat", "b.json", "--json"}, dir.path());
     EXPECT_EQ(json.exitCode, 1) << json.err;

@@ -195,32 +195,28 @@ const ControlSpec* specOf(const std::string& name) {
 
 // A value as the listing shows it: a radio group's or list's item, a text
 // without its leading spaces.
-std::string shown(const std::string& name, const std::optional<std::string>& value) {
-    if (!value)
-        return "(not given)";
+std::string shown(const std::string& name, const std::string& value) {
     const ControlSpec* spec = specOf(name);
     if (spec &&
         (spec->kind == ControlKind::RadioGroup || spec->kind == ControlKind::DropDownList)) {
-        const int index = std::atoi(value->c_str());
+        const int index = std::atoi(value.c_str());
         if (index >= 0 && static_cast<std::size_t>(index) < spec->items.size())
             return spec->items[static_cast<std::size_t>(index)];
         return "-";
     }
-    const std::size_t first = value->find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : value->substr(first);
+    const std::size_t first = value.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : value.substr(first);
 }
 
 // A value in the JSON as show --json gives it: true or false, an item
 // index, a text.
-QJsonValue jsonOf(const std::string& name, const std::optional<std::string>& value) {
-    if (!value)
-        return QJsonValue::Null;
+QJsonValue jsonOf(const std::string& name, const std::string& value) {
     const ControlSpec* spec = specOf(name);
     if (spec && spec->kind == ControlKind::CheckBox)
-        return *value == "on";
+        return value == "on";
     if (spec && (spec->kind == ControlKind::RadioGroup || spec->kind == ControlKind::DropDownList))
-        return std::atoi(value->c_str());
-    return QString::fromStdString(*value);
+        return std::atoi(value.c_str());
+    return QString::fromStdString(value);
 }
 
 // The bytes in hexadecimal; a long run shows its first kShownBytes and "...".
@@ -255,16 +251,18 @@ std::uint8_t shownBits(std::size_t offset) {
 
 Comparison compareCodeplugs(const std::vector<Assignment>& a, const std::vector<Assignment>& b,
                             const CodeplugImage* imageA, const CodeplugImage* imageB) {
-    std::map<std::string, std::pair<std::optional<std::string>, std::optional<std::string>>> both;
-    for (const Assignment& v : a)
-        both[v.name].first = v.value;
+    std::map<std::string, std::string> inB;
     for (const Assignment& v : b)
-        both[v.name].second = v.value;
+        inB[v.name] = v.value;
     Comparison c;
-    for (const auto& [name, values] : both)
-        if (values.first != values.second)
-            c.controls.push_back({pageTitle(placeOf(name).page), placeOf(name).caption, name,
-                                  values.first, values.second});
+    for (const Assignment& v : a) {
+        const auto other = inB.find(v.name);
+        if (other == inB.end() || other->second == v.value)
+            continue;
+        const Place place = placeOf(v.name);
+        c.controls.push_back(
+            {pageTitle(place.page), place.caption, v.name, v.value, other->second});
+    }
     std::stable_sort(c.controls.begin(), c.controls.end(),
                      [](const ControlDifference& x, const ControlDifference& y) {
                          const Place px = placeOf(x.name);

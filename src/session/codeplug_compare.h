@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,12 @@
 namespace halvernp {
 
 // One control whose value differs between two codeplugs, placed as the window
-// shows it. A value a JSON does not give is missing.
+// shows it.
 struct ControlDifference {
     std::string page;     // "POCSAG Address Option", "Standard Option", "Set A" ... "Set F"
     std::string caption;  // what the window shows beside it, its group boxes first
     std::string name;     // as show --json names it
-    std::optional<std::string> a, b;  // as assignments give it ("on", an item index, the text)
+    std::string a, b;     // as assignments give it ("on", an item index, the text)
 };
 
 // A run of image bytes that no control shows and that differ between the two
@@ -38,6 +37,8 @@ struct Comparison {
 
 // Compares two codeplugs given as the values of their JSON (parseCodeplugJson)
 // and, where both are codeplug files, their images as the files hold them.
+// Only the names both give are compared: a part of a JSON says nothing of
+// the options it leaves out.
 Comparison compareCodeplugs(const std::vector<Assignment>& a, const std::vector<Assignment>& b,
                             const CodeplugImage* imageA, const CodeplugImage* imageB);
 
