@@ -61,9 +61,9 @@ std::optional<std::vector<Assignment>> parseAssignments(const QStringList& args,
     return out;
 }
 
-int applyAssignmentArgs(Session& session, const std::vector<Assignment>& assignments,
-                        QString& usage) {
-    const AssignmentResult result = applyAssignments(session, assignments, printError);
+namespace {
+
+int exitStatusOf(const AssignmentResult& result, QString& usage) {
     switch (result.status) {
         case AssignmentStatus::AsTyped:
             return kExitOk;
@@ -74,6 +74,17 @@ int applyAssignmentArgs(Session& session, const std::vector<Assignment>& assignm
     }
     usage = QString::fromStdString(result.error);
     return kExitUsage;
+}
+
+}  // namespace
+
+int applyAssignmentArgs(Session& session, const std::vector<Assignment>& assignments,
+                        QString& usage) {
+    return exitStatusOf(applyAssignments(session, assignments, printError), usage);
+}
+
+int applyImport(Session& session, const std::vector<Assignment>& values, QString& usage) {
+    return exitStatusOf(importAssignments(session, values, printError), usage);
 }
 
 int usageError(const QString& message, const QString& usage) {

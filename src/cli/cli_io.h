@@ -50,6 +50,10 @@ std::optional<std::vector<Assignment>> parseAssignments(const QStringList& args,
 int applyAssignmentArgs(Session& session, const std::vector<Assignment>& assignments,
                         QString& usage);
 
+// Applies the values of a codeplug's JSON as importAssignments does, with
+// the same exit statuses and printing as applyAssignmentArgs.
+int applyImport(Session& session, const std::vector<Assignment>& values, QString& usage);
+
 // Prints a line on standard error.
 void printError(const std::string& text);
 // Writes text, as it stands, on standard output, at once.

@@ -12,110 +12,11 @@
 #include "codeplug/controls.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/set_editing.h"
+#include "session/codeplug_listing.h"
 
 namespace halvernp::cli {
 
 namespace {
-
-// One control of the listing; its caption is that of `captionFrom` when given
-// (the label beside it in the window), else the window's own wording.
-struct Item {
-    std::string control;
-    std::string captionFrom;
-};
-
-// One line of the listing: the caption of a group box (empty: none) and the
-// controls shown in it, in the window's order.
-struct Line {
-    std::string groupBox;
-    std::vector<Item> items;
-};
-
-struct Section {
-    const char* title;
-    std::vector<Line> lines;
-};
-
-// The controls the two page fills set, page by page and group by group.
-std::vector<Section> buildListing() {
-    Section address{"POCSAG Address Option", {}};
-    address.lines.push_back({"", {{ctl::edtSerialNumber, ""}}});
-    address.lines.push_back(
-        {"", {{ctl::edtFrequency, ""}, {ctl::edtR, ctl::lblR}, {ctl::edtN, ctl::lblN}}});
-    address.lines.push_back({"",
-                             {{ctl::rgpCodingFormatBaudRate, ""},
-                              {ctl::rgpBandOption, ""},
-                              {ctl::chkLEDFlashforever, ""}}});
-    for (int n = 1; n <= kCodeCount; ++n) {
-        const CodeControls& cc = codeControls(n);
-        const std::string ns = std::to_string(n);
-        address.lines.push_back({"",
-                                 {{cc.edit, ""},
-                                  {cc.enableBox, ""},
-                                  {ctl::chkDefaultAlert + ns, ""},
-                                  {ctl::chkVIB + ns, ""},
-                                  {ctl::chkBEEP + ns, ""},
-                                  {ctl::chkVoice + ns, ""},
-                                  {ctl::chkLED + ns, ""},
-                                  {ctl::edtTime + ns, ""},
-                                  {ctl::edtCadence + ns, ""},
-                                  {ctl::edtRepeatcount + ns, ""},
-                                  {ctl::lblAlerttime + ns, ""}}});
-    }
-
-    Section standard{"Standard Option", {}};
-    standard.lines.push_back(
-        {ctl::gpbStandard, {{ctl::chkOutofRangeIndicator, ""}, {ctl::chkInvertData, ""}}});
-    auto alertRow = [](const std::string& prefix) {
-        return std::vector<Item>{
-            {ctl::chk + prefix + "VIB", ""},       {ctl::chk + prefix + "BEEP", ""},
-            {ctl::chk + prefix + "Voice", ""},     {ctl::chk + prefix + "LED", ""},
-            {ctl::edt + prefix + "Time", ""},      {ctl::edt + prefix + "Cadence", ""},
-            {ctl::edt + prefix + "Repeatcnt", ""}, {ctl::lbl + prefix + "Alerttime", ""}};
-    };
-    std::vector<Item> outOfRange{{ctl::edtOutofRangeTimer, ""}};
-    for (Item& item : alertRow("OutofRange"))
-        outOfRange.push_back(std::move(item));
-    standard.lines.push_back({ctl::gpbOutofRange, outOfRange});
-    standard.lines.push_back({ctl::gpbPowerOnAlert, alertRow("PowerAlert")});
-    standard.lines.push_back(
-        {ctl::gpbPoweronStandby, {{ctl::edtPowerLEDON, ""}, {ctl::edtPowerLEDOFF, ""}}});
-    standard.lines.push_back({"", {{ctl::chkResetkey, ""}}});
-    standard.lines.push_back({ctl::gpbDisCharging,
-                              {{kBatteryFields[0], ctl::lblGreen},
-                               {kBatteryFields[1], ctl::lblOrange},
-                               {kBatteryFields[2], ctl::lblOrange},
-                               {kBatteryFields[3], ctl::lblRed}}});
-    standard.lines.push_back({ctl::gpbCharging,
-                              {{kBatteryFields[4], ctl::lblGreen1},
-                               {kBatteryFields[5], ctl::lblOrange1},
-                               {kBatteryFields[6], ctl::lblOrange1},
-                               {kBatteryFields[7], ctl::lblRed1}}});
-    standard.lines.push_back(
-        {ctl::gpbChargeroffRecharg,
-         {{kBatteryFields[8], ctl::Label1}, {kBatteryFields[9], ctl::Label4}}});
-    standard.lines.push_back(
-        {ctl::gpbLowBattery,
-         {{kBatteryFields[10], ctl::Label5}, {kBatteryFields[11], ctl::Label6}}});
-    standard.lines.push_back({"", {{ctl::edtBEEPFrequency, ""}}});
-
-    return {address, standard};
-}
-
-// What the window shows beside a control: the label named for it, a check
-// box's own caption unless it only says "ON" or "Enabled", a radio group's
-// caption, otherwise the caption of its group box.
-std::string captionOf(const Item& item) {
-    if (!item.captionFrom.empty())
-        return controlSpec(item.captionFrom)->caption;
-    const ControlSpec& entry = *controlSpec(item.control);
-    const bool ownCaption = entry.kind == ControlKind::RadioGroup ||
-                            (entry.kind == ControlKind::CheckBox && entry.caption != "ON" &&
-                             entry.caption != "Enabled");
-    if (ownCaption || entry.group.empty())
-        return entry.caption;
-    return controlSpec(entry.group)->caption;
-}
 
 std::string valueText(const ControlModel& controls, const std::string& name) {
     const ControlSpec& entry = *controlSpec(name);
@@ -138,10 +39,10 @@ std::string valueText(const ControlModel& controls, const std::string& name) {
 
 std::string listing(const ControlModel& controls) {
     std::string out;
-    for (const Section& section : buildListing()) {
+    for (const ListingSection& section : codeplugListing()) {
         out += section.title;
         out += '\n';
-        for (const Line& line : section.lines) {
+        for (const ListingLine& line : section.lines) {
             out += "  ";
             if (!line.groupBox.empty()) {
                 const ControlSpec& box = *controlSpec(line.groupBox);
@@ -187,11 +88,17 @@ void insertSets(QJsonObject& object, DataProcess& dp) {
 
 QJsonObject pagesJson(const ControlModel& controls) {
     QJsonObject object;
-    for (const Section& section : buildListing())
-        for (const Line& line : section.lines)
-            for (const Item& item : line.items)
+    for (const ListingSection& section : codeplugListing())
+        for (const ListingLine& line : section.lines)
+            for (const ListingItem& item : line.items)
                 object.insert(QString::fromStdString(item.control),
                               jsonValue(controls, item.control, controlSpec(item.control)->kind));
+    return object;
+}
+
+QJsonObject codeplugJson(Session& session) {
+    QJsonObject object = pagesJson(session.data().controls);
+    insertSets(object, session.data());
     return object;
 }
 
@@ -224,9 +131,8 @@ int runShow(const QStringList& args) {
 
     std::string out;
     if (parser.isSet("json")) {
-        QJsonObject object = pagesJson(controls);
-        insertSets(object, cli.session.data());
-        out = QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+        out =
+            QJsonDocument(codeplugJson(cli.session)).toJson(QJsonDocument::Indented).toStdString();
     } else {
         out = listing(controls);
     }

@@ -8,6 +8,7 @@
 
 namespace halvernp {
 class ControlModel;
+class Session;
 }  // namespace halvernp
 
 namespace halvernp::cli {
@@ -21,6 +22,8 @@ int runProgram(const QStringList& args);
 int runSimulate(const QStringList& args);
 // The serial ports of this machine and whether this user can open them.
 int runPorts(const QStringList& args);
+// The options of two codeplugs compared.
+int runDiff(const QStringList& args);
 
 // A verb of the command line with its usage, printed by `VERB --help` and
 // after a usage error of the verb.
@@ -41,5 +44,8 @@ bool asksForHelp(const QStringList& args);
 // Both option pages as `show --json` prints them: each control's name with
 // its text, check state or item index.
 QJsonObject pagesJson(const ControlModel& controls);
+// The whole of `show --json` for the session's codeplug: both pages as they
+// were last filled, and the six sets.
+QJsonObject codeplugJson(Session& session);
 
 }  // namespace halvernp::cli

@@ -11,12 +11,23 @@ const std::vector<Verb>& verbs() {
          "Shows both option pages of the start-up codeplug, or of IN loaded as Load Codeplug\n"
          "loads it."},
         {"save", runSave,
-         "save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]\n"
+         "save [--from IN.dat] [--from-json IN.json] -o OUT.dat [NAME=VALUE ...]\n"
          "                                            set options, write a codeplug file",
-         "Usage: halvernp-cli save [--from IN.dat] -o OUT.dat [--force] [NAME=VALUE ...]\n"
+         "Usage: halvernp-cli save [--from IN.dat] [--from-json IN.json] -o OUT.dat\n"
+         "                         [--force] [NAME=VALUE ...]\n"
          "Saves the start-up codeplug, or IN loaded as Load Codeplug loads it, to OUT,\n"
          "after setting each NAME (a control of the option pages, or setB.NAME of the Set\n"
-         "editor of code B, A to F) to VALUE in turn."},
+         "editor of code B, A to F) to VALUE in turn. --from-json first sets the options of\n"
+         "IN.json, the JSON that show --json writes (the whole of it or any part), in the\n"
+         "window's order; its labels and computed values are checked against OUT and a\n"
+         "difference is reported (exit status 3)."},
+        {"diff", runDiff, "diff A B [--json]                         compare two codeplugs",
+         "Usage: halvernp-cli diff A B [--json]\n"
+         "Compares two codeplugs, each a codeplug file or the JSON that show --json writes,\n"
+         "and lists the options that differ, page by page, with their captions, names and\n"
+         "both values (A -> B), then the bytes of the files that no option shows (checksums,\n"
+         "stamps, the patch block). --json prints the same as one JSON object. Exits 0 when\n"
+         "they are the same, 1 when they differ, 2 on a usage error or a file it cannot read."},
         {"read", runRead, "read --port PORT [-o OUT.dat] [--json]    read a pager",
          "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N]\n"
          "                         [--trace FILE [--force]] [--no-backup]\n"

@@ -1,5 +1,6 @@
 #include "codeplug/field_editing.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -594,6 +595,11 @@ const FieldSpec* fieldSpec(std::string_view name) {
         if (f.name == name)
             return &f;
     return nullptr;
+}
+
+bool followsOutOfRangeIndicator(std::string_view control) {
+    return std::find(std::begin(kOutOfRangeDependents), std::end(kOutOfRangeDependents), control) !=
+           std::end(kOutOfRangeDependents);
 }
 
 const std::vector<ClickSpec>& clickTable() {

@@ -99,6 +99,8 @@ struct ClickSpec {
 };
 
 const std::vector<ClickSpec>& clickTable();
+// True for the controls the Out of Range Indicator enables and disables.
+bool followsOutOfRangeIndicator(std::string_view control);
 const ClickSpec* clickSpec(std::string_view name);
 
 // The frequency prompt for a band: nullptr when the band has none (the status

@@ -37,6 +37,16 @@ std::string normaliseLineEnds(std::string_view raw) {
     return out;
 }
 
+std::optional<std::string> readBoundedFile(const std::string& path, std::size_t limit,
+                                           std::string& error, bool& tooLarge) {
+    FileRead read = readRegularFile(path, limit);
+    tooLarge = read.problem == FileReadProblem::TooLarge;
+    if (read.ok())
+        return std::move(read.bytes);
+    error = read.error;
+    return std::nullopt;
+}
+
 std::optional<std::string> readCodeplugText(const std::string& path, std::string& error) {
     const FileRead read = readRegularFile(path, kMaxCodeplugFileBytes);
     switch (read.problem) {

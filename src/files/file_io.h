@@ -18,6 +18,12 @@ std::string normaliseLineEnds(std::string_view raw);
 // input is refused before it is read whole.
 inline constexpr std::size_t kMaxCodeplugFileBytes = 1024 * 1024;
 
+// Reads a whole regular file of at most limit bytes as it stands. Anything
+// that is not a regular file is refused unopened, and a larger file unread,
+// with tooLarge set; any other failure gives the file layer's reason.
+std::optional<std::string> readBoundedFile(const std::string& path, std::size_t limit,
+                                           std::string& error, bool& tooLarge);
+
 // Reads a codeplug file as text with its line ends normalised. A file with
 // more than kMaxCodeplugFileBytes is refused unread, and so is anything that
 // is not a regular file (a FIFO, a device, a directory).

@@ -1,8 +1,12 @@
 #include "session/assignments.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
+#include <map>
 
 #include "codeplug/address_rules.h"
 #include "codeplug/control_names.h"
@@ -201,6 +205,9 @@ std::optional<std::string> unreachable(const ControlModel& c, const std::string&
 struct Applied {
     bool replaced = false;
     std::optional<std::string> error;
+    // The field keeps the focus with a value it cannot store: the technician
+    // can go no further in the window.
+    bool held = false;
 };
 
 // A control of the option pages: its page is shown and it is set.
@@ -209,7 +216,14 @@ Applied applyOnPage(Session& s, const Assignment& a, const Target& t,
     showPageOf(s, t.control);
     if (auto error = unreachable(s.data().controls, t.control, a.name))
         return {false, error};
-    return {apply(s.editing(), s.data().controls, a, t, stored), std::nullopt};
+    const bool replaced = apply(s.editing(), s.data().controls, a, t, stored);
+    // An address that duplicates another enabled code's is not stored, and the
+    // window keeps the focus in its field until it is changed. (The rule
+    // clears the flag before it runs.)
+    const FieldSpec* field = fieldSpec(t.control);
+    const bool held = field && field->rule == FieldRule::Code &&
+                      s.data().codeDuplicate[static_cast<std::size_t>(field->arg - 1)];
+    return {replaced, std::nullopt, held};
 }
 
 // A control of a Set editor, as the technician sets it: the code's Set
@@ -251,6 +265,17 @@ std::optional<Assignment> parseAssignment(const std::string& text) {
     return Assignment{text.substr(0, eq), text.substr(eq + 1)};
 }
 
+namespace {
+
+// One assignment through the handlers of its window.
+Applied applyOne(Session& s, SetEditing& set, const Assignment& a,
+                 const std::function<void(const std::string&)>& stored) {
+    const Target t = targetOf(a.name);
+    return t.setCode != 0 ? applyInSet(s, set, a, t, stored) : applyOnPage(s, a, t, stored);
+}
+
+}  // namespace
+
 AssignmentResult applyAssignments(Session& session, const std::vector<Assignment>& assignments,
                                   const std::function<void(const std::string&)>& stored) {
     for (const Assignment& a : assignments)
@@ -260,14 +285,288 @@ AssignmentResult applyAssignments(Session& session, const std::vector<Assignment
     SetEditing set(session.data());
     bool replaced = false;
     for (const Assignment& a : assignments) {
-        const Target t = targetOf(a.name);
-        const Applied applied = t.setCode != 0 ? applyInSet(session, set, a, t, stored)
-                                               : applyOnPage(session, a, t, stored);
+        const Applied applied = applyOne(session, set, a, stored);
         if (applied.error)
             return {AssignmentStatus::Unusable, *applied.error};
         replaced = applied.replaced || replaced;
+        if (applied.held)
+            break;
     }
     return {replaced ? AssignmentStatus::Replaced : AssignmentStatus::AsTyped, {}};
+}
+
+namespace {
+
+// A control's state as an assignment names it: "on" or "off", the item
+// index, the text.
+std::string valueOf(const ControlState& state) {
+    switch (state.kind) {
+        case ControlKind::CheckBox:
+            return state.checked ? "on" : "off";
+        case ControlKind::RadioGroup:
+        case ControlKind::DropDownList:
+            return std::to_string(state.index);
+        default:
+            return state.text;
+    }
+}
+
+// What the codeplug shows in a control now: the page's control as last
+// filled, or a Set editor's control as the editor shows it when opened (the
+// editor is opened on its own, so that no rule runs).
+std::string shownValue(Session& s, const Target& t) {
+    if (t.setCode == 0)
+        return valueOf(s.data().controls.state(t.control));
+    SetEditing look(s.data());
+    look.open(t.setCode);
+    return valueOf(s.data().controls.state(t.control));
+}
+
+// The value stands as it is: the same text as an edit takes it (padding
+// aside), the same state otherwise.
+bool sameValue(const Target& t, const std::string& shown, const std::string& value) {
+    return t.entry->kind == ControlKind::Edit ? canonical(shown) == canonical(value)
+                                              : shown == value;
+}
+
+// The window's order: the controls of the address page, of the standard page
+// and then of the Set editors of codes A to F, each in its tab order.
+std::size_t windowOrder(const Target& t) {
+    const std::vector<ControlSpec>& table = controlTable();
+    const auto row = static_cast<std::size_t>(t.entry - table.data());
+    return row + table.size() * static_cast<std::size_t>(t.setCode);
+}
+
+// A control that closes others: while it does not hold `open`, the controls
+// it governs cannot be set.
+struct Gate {
+    std::string name;
+    bool open;
+    std::function<bool(const Target&)> governs;
+};
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::vector<Gate> gates() {
+    std::vector<Gate> out;
+    out.push_back({ctl::chkLEDFlashforever, false, [](const Target& t) {
+                       return t.setCode != 0 && t.control == ctl::edtSetRepeat;
+                   }});
+    for (int code = 1; code <= kCodeCount; ++code) {
+        const CodeControls& cc = codeControls(code);
+        out.push_back({cc.enableBox, true, [code, &cc](const Target& t) {
+                           return t.setCode == code ||
+                                  (t.setCode == 0 && std::find(cc.row.begin(), cc.row.end(),
+                                                               t.control) != cc.row.end());
+                       }});
+        out.push_back({ctl::chkDefaultAlert + std::to_string(code), false, [code](const Target& t) {
+                           return t.setCode == code &&
+                                  (startsWith(t.control, ctl::chkExtendID) ||
+                                   startsWith(t.control, ctl::cboExtendIDfunction));
+                       }});
+    }
+    out.push_back({ctl::chkOutofRangeIndicator, true, [](const Target& t) {
+                       return t.setCode == 0 && followsOutOfRangeIndicator(t.control);
+                   }});
+    for (int code = 1; code <= kCodeCount; ++code)
+        for (int row = 0; row < kExtendIdRows; ++row) {
+            const std::string list = ctl::cboExtendIDfunction + std::string(1, extendIdDigit(row));
+            out.push_back(
+                {setControlKey(code, ctl::chkExtendID + std::string(1, extendIdDigit(row))), true,
+                 [code, list](const Target& t) { return t.setCode == code && t.control == list; }});
+        }
+    std::stable_sort(out.begin(), out.end(), [](const Gate& a, const Gate& b) {
+        return windowOrder(targetOf(a.name)) < windowOrder(targetOf(b.name));
+    });
+    return out;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    return text.substr(0, kBom.size()) == kBom ? text.substr(kBom.size()) : text;
+}
+
+// One value of the import with what the codeplug showed before it.
+struct Planned {
+    Assignment value;
+    Target target;
+    bool differs = false;
+};
+
+}  // namespace
+
+AssignmentResult importAssignments(Session& session, const std::vector<Assignment>& values,
+                                   const std::function<void(const std::string&)>& stored) {
+    // Every control of both pages is to be compared as the window shows it.
+    bool standardPage = false;
+    std::vector<Planned> plan;
+    for (const Assignment& a : values) {
+        const Target t = targetOf(a.name);
+        if (!t.entry)
+            return {AssignmentStatus::Unusable, "unknown option " + a.name};
+        if (unsettable(t, a.name))
+            continue;
+        standardPage = standardPage || (t.setCode == 0 && t.entry->page == 1);
+        plan.push_back({a, t, false});
+    }
+    FieldEditing& e = session.editing();
+    if (standardPage && e.activePage() == OptionPage::Address) {
+        e.showPage(OptionPage::Standard);
+        e.showPage(OptionPage::Address);
+    }
+    std::stable_sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) {
+        return windowOrder(a.target) < windowOrder(b.target);
+    });
+    for (Planned& p : plan) {
+        p.differs = !sameValue(p.target, shownValue(session, p.target), p.value.value);
+        if (!p.differs)
+            continue;
+        if (auto reason = malformed(session, p.value))
+            return {AssignmentStatus::Unusable, *reason};
+    }
+
+    // A closing control must open when anything it governs must change or
+    // open in turn: the innermost are decided first.
+    const std::vector<Gate> all = gates();
+    std::vector<bool> mustOpen(all.size(), false);
+    std::map<std::string, std::string> finalOf;
+    for (std::size_t g = all.size(); g-- > 0;) {
+        const Target gt = targetOf(all[g].name);
+        const std::string now = shownValue(session, gt);
+        finalOf[all[g].name] = now;
+        bool touched = false;
+        for (const Planned& p : plan) {
+            if (p.value.name == all[g].name)
+                finalOf[all[g].name] = p.value.value;
+            touched = touched || (p.differs && all[g].governs(p.target));
+        }
+        for (std::size_t h = g + 1; h < all.size(); ++h)
+            touched = touched || (mustOpen[h] && all[g].governs(targetOf(all[h].name)));
+        mustOpen[g] = touched && now != (all[g].open ? "on" : "off");
+    }
+
+    SetEditing set(session.data());
+    bool replaced = false;
+    bool held = false;
+    auto step = [&](const Assignment& a) -> std::optional<std::string> {
+        const Applied applied = applyOne(session, set, a, stored);
+        replaced = applied.replaced || replaced;
+        held = applied.held;
+        return applied.error;
+    };
+    auto isGate = [&](const std::string& name) {
+        return std::any_of(all.begin(), all.end(), [&](const Gate& g) { return g.name == name; });
+    };
+    for (std::size_t g = 0; g < all.size(); ++g)
+        if (mustOpen[g])
+            if (auto error = step({all[g].name, all[g].open ? "on" : "off"}))
+                return {AssignmentStatus::Unusable, *error};
+    for (const Planned& p : plan) {
+        if (isGate(p.value.name) ||
+            sameValue(p.target, shownValue(session, p.target), p.value.value))
+            continue;
+        if (auto error = step(p.value))
+            return {AssignmentStatus::Unusable, *error};
+        if (held)
+            return {AssignmentStatus::Replaced, {}};
+    }
+    for (std::size_t g = all.size(); g-- > 0;) {
+        const Target gt = targetOf(all[g].name);
+        if (shownValue(session, gt) == finalOf[all[g].name])
+            continue;
+        if (auto error = step({all[g].name, finalOf[all[g].name]}))
+            return {AssignmentStatus::Unusable, *error};
+    }
+    return {replaced ? AssignmentStatus::Replaced : AssignmentStatus::AsTyped, {}};
+}
+
+std::vector<std::string> shownDisagreements(Session& session,
+                                            const std::vector<Assignment>& values) {
+    FieldEditing& e = session.editing();
+    const OptionPage active = e.activePage();
+    e.showPage(active == OptionPage::Address ? OptionPage::Standard : OptionPage::Address);
+    e.showPage(active);
+    std::vector<std::string> out;
+    for (const Assignment& a : values) {
+        const Target t = targetOf(a.name);
+        if (!t.entry || !unsettable(t, a.name))
+            continue;
+        const std::string shown = shownValue(session, t);
+        if (shown != a.value)
+            out.push_back(a.name + ": the JSON says \"" + a.value + "\", the codeplug shows \"" +
+                          shown + "\"");
+    }
+    return out;
+}
+
+std::optional<std::size_t> windowOrderOf(const std::string& name) {
+    const Target t = targetOf(name);
+    if (!t.entry)
+        return std::nullopt;
+    return windowOrder(t);
+}
+
+bool looksLikeCodeplugJson(std::string_view text) {
+    text = withoutByteOrderMark(text);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
+std::optional<std::vector<Assignment>> parseCodeplugJson(std::string_view text,
+                                                         std::string& error) {
+    // An editor on Windows may put a byte order mark before the text.
+    text = withoutByteOrderMark(text);
+    QJsonParseError parsed;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray(text.data(), static_cast<qsizetype>(text.size())), &parsed);
+    if (parsed.error != QJsonParseError::NoError) {
+        error = "not JSON: " + parsed.errorString().toStdString() + " at byte " +
+                std::to_string(parsed.offset);
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        error = "the JSON is not one object of names and values";
+        return std::nullopt;
+    }
+    const QJsonObject object = doc.object();
+    std::vector<Assignment> out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string name = it.key().toStdString();
+        const Target t = targetOf(name);
+        if (!t.entry) {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+        const QJsonValue v = it.value();
+        switch (t.entry->kind) {
+            case ControlKind::CheckBox:
+                if (!v.isBool()) {
+                    error = name + ": a check box takes true or false";
+                    return std::nullopt;
+                }
+                out.push_back({name, v.toBool() ? "on" : "off"});
+                break;
+            case ControlKind::RadioGroup:
+            case ControlKind::DropDownList: {
+                const double d = v.toDouble(0.5);
+                if (!v.isDouble() || std::floor(d) != d || std::fabs(d) > 1e6) {
+                    error = name + ": an item index is a whole number";
+                    return std::nullopt;
+                }
+                out.push_back({name, std::to_string(static_cast<long>(d))});
+                break;
+            }
+            default:
+                if (!v.isString()) {
+                    error = name + ": the value is a text in quotes";
+                    return std::nullopt;
+                }
+                out.push_back({name, v.toString().toStdString()});
+        }
+    }
+    return out;
 }
 
 }  // namespace halvernp

@@ -142,7 +142,17 @@ LoadResult Session::loadFile(const std::string& path) {
         dp_.message("Cannot read the codeplug file \"" + path + "\":\n" + error);
         return LoadResult::failed(LoadReason::Unreadable);
     }
-    const LoadResult loaded = loadCodeplugFile(dp_, *text);
+    return takeIn(*text);
+}
+
+LoadResult Session::loadText(std::string_view raw) {
+    if (editing_.commitPendingEdit() == CommitResult::Abandon)
+        return LoadResult::refused(LoadReason::PendingEdit);
+    return takeIn(normaliseLineEnds(raw));
+}
+
+LoadResult Session::takeIn(const std::string& text) {
+    const LoadResult loaded = loadCodeplugFile(dp_, text);
     if (loaded.ok())
         editing_.showActivePage();
     return loaded;

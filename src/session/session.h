@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codeplug/dataprocess.h"
@@ -87,6 +88,9 @@ class Session {
     // its codeplug in with every check. On failure the message was shown and
     // nothing changed.
     LoadResult loadFile(const std::string& path);
+    // The same for the text of a codeplug file already read (a pipe can be
+    // read only once), its line ends as they came.
+    LoadResult loadText(std::string_view raw);
 
     // Save Codeplug: commits the pending edit, stamps and prepares the image,
     // and writes path through a temporary file. An existing file is handled by
@@ -169,6 +173,7 @@ class Session {
     static constexpr std::uint32_t kProbeByteWaitMs = 500;
 
   private:
+    LoadResult takeIn(const std::string& text);
     void keepBackupOfRead();
     ProgrammingRecord recordProgramming(const CodesWritten& codes, const std::string& serialBefore,
                                         const TransactionResult& result);
