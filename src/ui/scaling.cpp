@@ -27,13 +27,15 @@ int scaled(int pixelsAt96Dpi) {
 }
 
 void centreFrame(QWidget& window, const QRect& area, const QWidget* like) {
-    QMargins margins = frameMargins(window);
-    if (margins.isNull() && like)
-        margins = frameMargins(*like);
+    const QMargins own = frameMargins(window);
+    const QMargins margins = own.isNull() && like ? frameMargins(*like) : own;
     QRect frame(QPoint(0, 0), window.size().grownBy(margins));
     frame.moveCenter(area.center());
-    // A window's position is that of its frame.
-    window.move(frame.topLeft());
+    // A window's position is that of its frame once the frame is known;
+    // before its first showing the window manager puts the window itself
+    // there and its frame around it.
+    window.move(own.isNull() ? frame.topLeft() + QPoint(margins.left(), margins.top())
+                             : frame.topLeft());
 }
 
 }  // namespace halvernp::ui
