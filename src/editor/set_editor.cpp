@@ -1,6 +1,7 @@
 #include "editor/set_editor.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,6 +99,13 @@ TFormEditor::~TFormEditor() {
 
 void TFormEditor::buildControls() {
     const std::map<std::string, QWidget*> widgets = ui::buildControls(kSetEditorPage, this);
+    // The rows span the editor's whole width, so that the status line shows
+    // its longest texts whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        for (int column = 0; column < grid->columnCount(); ++column)
+            grid->setColumnStretch(column, 0);
+        grid->setColumnStretch(1, 1);
+    }
     // The groups a code hides keep their room: the buttons and the status
     // line stay where they are.
     for (const char* group : {"gpbExtendID", "gpbSetVoiceSegment"}) {

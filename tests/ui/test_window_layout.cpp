@@ -120,6 +120,28 @@ TEST_F(LayoutTest, EveryEditAndLabelShowsItsLongestTextWhole) {
     });
 }
 
+TEST_F(LayoutTest, EveryStatusTextOfTheSetEditorShowsWhole) {
+    click("chkDefaultAlert1");  // the extended IDs show
+    inSetEditor(1, [&](QDialog& e) {
+        auto* status = widget<QLabel>("lblSetHelp");
+        int texts = 0;
+        // Tab through the editor: every control that takes the focus says
+        // what it is for.
+        for (int step = 0; step < 40; ++step) {
+            const QString text = status->text();
+            if (!text.isEmpty()) {
+                ++texts;
+                EXPECT_GE(status->contentsRect().width(),
+                          status->fontMetrics().horizontalAdvance(text))
+                    << text.toStdString();
+            }
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &e,
+                            Qt::Key_Tab);
+        }
+        EXPECT_GT(texts, 10);
+    });
+}
+
 TEST_F(LayoutTest, TheSetEditorShowsAStoredTimeOf0xFFAs256AndTypingKeepsItsLimit) {
     window->session().data().working.setByte(fm::kCodeRecords + 5, 0xFF);
     inSetEditor(1, [&](QDialog&) {
