@@ -117,9 +117,11 @@ TEST_F(AddressRules, DuplicateOfAnEnabledCodeIsRefusedAndKeepsTheDisableBit) {
     io.clear();
     setCodeEnabled(dp, 2, true);
     EXPECT_EQ(io.texts(), std::vector<std::string>{"ERROR: Duplicate codes exists."});
+    // The box and the row show what the image holds: the code stays off.
     EXPECT_TRUE(disabledBit(dp, 2));
-    EXPECT_TRUE(dp.controls.enabled("edtCodeB"));
-    EXPECT_TRUE(dp.controls.enabled("btnSet2"));
+    EXPECT_FALSE(dp.controls.checked("chkSecondAddress"));
+    EXPECT_FALSE(dp.controls.enabled("edtCodeB"));
+    EXPECT_FALSE(dp.controls.enabled("btnSet2"));
     EXPECT_FALSE(dp.controls.enabled("chkVoice2"));
 
     // A different address clears the flag and the bit.

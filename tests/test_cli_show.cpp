@@ -258,7 +258,7 @@ TEST(CliSaveAssignments, SetEditorControlsByCodeAndTheirListing) {
     QTemporaryDir dir;
     const auto run =
         runCli({"save", "-o", "sets.dat", "chkDefaultAlert2=off", "setB.chkExtendID5=on",
-                "setB.cboExtendIDfunction5=4", "setF.edtSetLED2Cadence=01"},
+                "setB.cboExtendIDfunction5=4", "setF.edtSetLED2Cadence=01", "setA.edtSetRepeat=3"},
                dir.path());
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.err,
@@ -276,6 +276,8 @@ TEST(CliSaveAssignments, SetEditorControlsByCodeAndTheirListing) {
     EXPECT_EQ(o["setA.edtSetTime"].toString(), "25");
     EXPECT_EQ(o["setE.cboSetVoiceSegment"].toInt(), 0);  // segment 1
     EXPECT_EQ(o["setF.edtSetRepeat"].toString(), "0");
+    // Each set's flash time: 25 x 5 ms x 16 steps x 3.
+    EXPECT_EQ(o["setA.lblSetAlerttime"].toString(), "    6.00 Sec.");
 
     // A control its editor hides is a usage error; nothing is written.
     const auto hidden = runCli({"save", "-o", "none.dat", "setB.chkExtendID5=on"}, dir.path());

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cctype>
 #include <string>
 
 #include "cli_runner.h"
@@ -77,6 +78,39 @@ TEST(CliUsage, ProgramUsageAndUsageErrors) {
         EXPECT_EQ(r.out, "") << what;
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("out.dat")));
+}
+
+// The manual page halvernp-cli(1) covers every verb and every option that
+// the verbs' --help names.
+TEST(CliUsage, TheManualPageCoversEveryVerbAndOption) {
+    QFile page(QStringLiteral(HALVERNP_CLI_MAN_PAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // roff writes a minus as "\-".
+    const std::string manual = page.readAll().replace("\\-", "-").toStdString();
+    for (const char* verb : {"show", "save", "read", "program", "simulate", "ports"}) {
+        EXPECT_NE(manual.find(std::string(".B ") + verb), std::string::npos) << verb;
+        const auto help = runCli({verb, "--help"}, QDir::tempPath());
+        std::size_t at = 0;
+        int options = 0;
+        while ((at = help.out.find("--", at)) != std::string::npos) {
+            std::size_t end = at + 2;
+            while (
+                end < help.out.size() &&
+                (std::isalnum(static_cast<unsigned char>(help.out[end])) || help.out[end] == '-'))
+                ++end;
+            const std::string option = help.out.substr(at, end - at);
+            at = end;
+            if (option == "--")
+                continue;
+            ++options;
+            EXPECT_NE(manual.find(option), std::string::npos) << verb << " " << option;
+        }
+        // Every verb but ports takes options.
+        EXPECT_EQ(options == 0, std::string(verb) == "ports") << verb;
+    }
+    // The assignments of save and program, and the log of program.
+    for (const char* term : {"NAME", "VALUE", "setB.edtSetTime", "programming-log.csv", "-o"})
+        EXPECT_NE(manual.find(term), std::string::npos) << term;
 }
 
 TEST(CliUsage, VersionIsTheProjectVersion) {

@@ -422,12 +422,14 @@ TEST_F(FieldEditingTest, CheckingACodeThatDuplicatesAnotherKeepsItDisabled) {
     dp.controls.setChecked("chkAutoIncrementorDecrement", true);
     dp.controls.setChecked("chkCapCode5", true);
     EXPECT_EQ(io.texts(), std::vector<std::string>{kDuplicate});
-    EXPECT_TRUE(dp.controls.enabled("edtCodeE"));
-    EXPECT_TRUE(dp.controls.enabled("edtIncDec5"));
+    // The box and the row show what the image holds: code E stays off.
+    EXPECT_FALSE(dp.controls.checked("chkCapCode5"));
+    EXPECT_FALSE(dp.controls.enabled("edtCodeE"));
+    EXPECT_FALSE(dp.controls.enabled("edtIncDec5"));
     EXPECT_TRUE(dp.working.bit(0x025, 0x02));
     EXPECT_TRUE(editing.lastClickRefused());
     EXPECT_EQ(editing.addressFocusId(), 57);
-    EXPECT_EQ(dp.focusRequest, "edtCodeE");
+    EXPECT_EQ(dp.focusRequest, "");
 }
 
 TEST_F(FieldEditingTest, BaudRateClickStoresTheRateCodeAndExplainsIt) {

@@ -324,6 +324,14 @@ TEST_F(SetAssignmentTest, WhatTheEditorDoesNotOfferStopsTheRun) {
          "setB.cboExtendIDfunction5 is disabled at this point, as in the window"},
         {{{"setB.edtSetTime", "a"}},
          "setB.edtSetTime=a: the field does not take the character \"a\""},
+        // A character beyond ASCII is named whole, as typed; one that shows
+        // nothing by its code.
+        {{{"setB.edtSetTime", "1\u00e9"}},
+         "setB.edtSetTime=1\u00e9: the field does not take the character \"\u00e9\""},
+        {{{"setB.edtSetTime", "\u20ac"}},
+         "setB.edtSetTime=\u20ac: the field does not take the character \"\u20ac\""},
+        {{{"setB.edtSetTime", "1\t"}},
+         "setB.edtSetTime=1\t: the field does not take the character U+0009"},
         {{{"setB.edtSetLED1Cadence", "01010101010101010"}},
          "setB.edtSetLED1Cadence=01010101010101010: the field holds at most 16 characters"},
         {{{"setB.cboSetVoiceSegment", "10"}},

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -387,6 +388,12 @@ TEST(PortStatusTip, NamesTheDeviceAndWhetherItIsThere) {
     PortOverrides overrides;
     overrides.set(1, "/nonexistent/ttyX");
     EXPECT_EQ(portStatusTip(1, overrides), "COM1: /nonexistent/ttyX (no device found)");
+
+    // A device file that no serial port list holds (a pseudo-terminal) is there.
+    QTemporaryFile pty;
+    ASSERT_TRUE(pty.open());
+    const PortChoice onPty{2, "COM2", pty.fileName().toStdString()};
+    EXPECT_EQ(portStatusTip(onPty, portDevice(onPty, {other})), "COM2: " + onPty.devicePath);
 }
 
 TEST(PortStatusTip, FollowsALinkToTheDevice) {

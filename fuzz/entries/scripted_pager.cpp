@@ -23,6 +23,8 @@ Answer ScriptedTechnician::show(const Message& message) {
             return Answer::Cancel;
         case Buttons::YesNo:
             return Answer::Yes;
+        case Buttons::YesNoCancel:
+            return Answer::Cancel;
         case Buttons::Ok:
             break;
     }

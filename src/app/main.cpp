@@ -30,7 +30,7 @@ void addOptions(QCommandLineParser& parser) {
          QStringLiteral("Start with the simulated pager in place of the serial port.")});
     parser.addOption({QStringLiteral("screenshot"),
                       QStringLiteral("Write a picture of each option page and of the Set editor "
-                                     "of code A to DIR and quit."),
+                                     "of code A to DIR and quit (on the simulated pager)."),
                       QStringLiteral("DIR")});
     parser.addPositionalArgument(QStringLiteral("FILE.dat"),
                                  QStringLiteral("A codeplug file to load at start-up."));
@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     halvernp::ui::WindowSetup setup;
-    setup.simulate = parser.isSet(QStringLiteral("simulate"));
+    // Pictures are of the simulated pager: no serial port is opened, so no
+    // question about one waits for an answer nobody gives.
+    setup.simulate =
+        parser.isSet(QStringLiteral("simulate")) || parser.isSet(QStringLiteral("screenshot"));
     if (!parser.positionalArguments().isEmpty())
         setup.startFile = startFileArgument(parser.positionalArguments().front(), argc, argv);
     halvernp::ui::MainWindow window(std::move(setup));

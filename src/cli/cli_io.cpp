@@ -40,6 +40,10 @@ Answer CliIO::show(const Message& message) {
         case Buttons::YesNo:
             printError(answerYes ? "(answered Yes)" : "(answered No)");
             return answerYes ? Answer::Yes : Answer::No;
+        case Buttons::YesNoCancel:
+            // No command-line run asks one; it would not go on unasked.
+            printError("(answered Cancel)");
+            return Answer::Cancel;
     }
     return Answer::Ok;
 }

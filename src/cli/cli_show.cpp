@@ -81,6 +81,10 @@ void insertSets(QJsonObject& object, DataProcess& dp) {
         for (const std::string& name : setEditorOptions())
             object.insert(QString::fromStdString(setControlKey(code, name)),
                           jsonValue(dp.controls, name, controlSpec(name, kSetEditorPage)->kind));
+        // The flash time the editor works out, as the address page's alert
+        // times are listed.
+        object.insert(QString::fromStdString(setControlKey(code, ctl::lblSetAlerttime)),
+                      QString::fromStdString(dp.controls.text(ctl::lblSetAlerttime)));
     }
 }
 

@@ -188,14 +188,16 @@ void setCodeEnabled(DataProcess& dp, int code, bool on) {
         return;
     const CodeControls& cc = codeControls(code);
     ControlModel& c = dp.controls;
+    if (on && isDuplicateCode(dp, code)) {
+        // The image keeps a duplicate off; the box and the row show that,
+        // so that no save or program leaves it off unseen.
+        on = false;
+        c.setChecked(cc.enableBox, false);
+        dp.focusRequest.clear();  // the field closes: there is nothing to go back to
+    }
     for (const std::string& name : cc.row)
         c.setEnabled(name, on);
-    if (on) {
-        if (!isDuplicateCode(dp, code))
-            dp.working.setBits(fm::codeDisabledByte(code), fm::codeDisabledMask(code), false);
-    } else {
-        dp.working.setBits(fm::codeDisabledByte(code), fm::codeDisabledMask(code), true);
-    }
+    dp.working.setBits(fm::codeDisabledByte(code), fm::codeDisabledMask(code), !on);
     if (c.checked(ctl::chkAutoIncrementorDecrement))
         c.setEnabled(cc.stepEdit, on);
 }

@@ -42,7 +42,8 @@ bool commitAddressCode(DataProcess& dp, int code);
 bool isDuplicateCode(DataProcess& dp, int code);
 
 // Follows a change of code n's enable box: opens or closes its row and sets
-// or, unless the address is a duplicate, clears the disabled flag.
+// or clears the disabled flag. A code switched on whose address is a
+// duplicate stays off: the message, then the box unticked and the row closed.
 void setCodeEnabled(DataProcess& dp, int code, bool on);
 
 // Follows chkAutoIncrementorDecrement: opens or closes the direction choice

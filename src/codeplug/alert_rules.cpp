@@ -337,13 +337,11 @@ void commitBeepFrequency(DataProcess& dp) {
     dp.controls.setText(kField, std::to_string(beepCodeToHz(code)));
 }
 
-std::string alertDurationText(int time, int repeat, int cadenceLength) {
-    // Hundredths of a second: each cadence step lasts time x 5 ms. The fields
-    // hold two digits; the bounds only keep the product inside its type.
-    const long long t = std::clamp(time, 0, 1000000);
-    const long long r = std::clamp(repeat, 0, 1000000);
-    const long long b = std::clamp(cadenceLength, 0, 64);
-    const long long d = t * b * r * 5 / 10;
+namespace {
+
+// A duration in hundredths of a second as the labels show it, padded so
+// that short ones line up on the right.
+std::string durationText(long long d) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%3.2f Sec.", static_cast<double>(d) / 100.0);
     std::string text = buf;
@@ -352,6 +350,47 @@ std::string alertDurationText(int time, int repeat, int cadenceLength) {
     if (d < 10000)
         text.insert(0, "  ");
     return text;
+}
+
+// The steps of a Set's LED cadence and of the other alerts' cadences.
+constexpr int kSetCadenceSteps = 16;
+constexpr int kAlertCadenceSteps = 8;
+// The largest Time and Repeat cnt values a field shows: a stored byte plus
+// one, and a stored byte.
+constexpr int kLargestShownTime = 256;
+constexpr int kLargestShownRepeat = 255;
+// The widest durations below each step of the padding.
+constexpr long long kPaddedDurations[] = {999, 9999};
+
+}  // namespace
+
+std::string alertDurationText(int time, int repeat, int cadenceLength) {
+    // Hundredths of a second: each cadence step lasts time x 5 ms. The fields
+    // hold two digits; the bounds only keep the product inside its type.
+    const long long t = std::clamp(time, 0, 1000000);
+    const long long r = std::clamp(repeat, 0, 1000000);
+    const long long b = std::clamp(cadenceLength, 0, 64);
+    return durationText(t * b * r * 5 / 10);
+}
+
+std::vector<std::string> programTexts(std::string_view control) {
+    for (const LabelRow& row : kLabelRows) {
+        if (control == row.time)
+            return {std::to_string(kLargestShownTime)};
+        if (control == row.repeat)
+            return {std::to_string(kLargestShownRepeat)};
+        if (control != row.label)
+            continue;
+        const int steps = row.alert == alert::kSet ? kSetCadenceSteps : kAlertCadenceSteps;
+        std::vector<std::string> texts;
+        for (long long d : kPaddedDurations)
+            texts.push_back(durationText(d));
+        texts.push_back(alertDurationText(kLargestShownTime, kLargestShownRepeat, steps));
+        if (row.alert == alert::kSet)
+            texts.push_back(kStayOn);
+        return texts;
+    }
+    return {};
 }
 
 void showAlertDuration(DataProcess& dp, int alertId, int cadenceLength) {

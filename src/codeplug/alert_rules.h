@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace halvernp {
 
@@ -63,6 +65,13 @@ const StandbyLedField& standbyLedField(int which);
 // The alert duration of time x cadenceLength steps of 5 ms, repeated, as the
 // "Alert time" labels show it: "    4.00 Sec." for time 25, repeat 4, 8 steps.
 std::string alertDurationText(int time, int repeat, int cadenceLength);
+
+// What the program itself may put into an alert's controls, beside what can
+// be typed there: a Time field shows a stored byte plus one (up to "256"), a
+// Repeat cnt field the byte ("255"), an "Alert time" or "Flash time" label
+// the widest duration of each padding (and "Stay on"). Empty for any other
+// control. A control is sized to show each of them whole.
+std::vector<std::string> programTexts(std::string_view control);
 // Recomputes the "Alert time" label of an alert (kSet, 1-6, kOutOfRange,
 // kPowerOn) from its time and repeat fields. The Set label reads
 // "   Stay on" while "LED Flash stay on" is checked.

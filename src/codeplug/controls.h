@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -89,6 +90,13 @@ class ControlModel {
     bool visible(std::string_view name) const { return state(name).visible; }
 
     void setText(std::string_view name, std::string text);
+    // The technician typed into an edit: its new text. Counted, so that a
+    // change not yet in the image is known before it is lost.
+    void typeText(std::string_view name, std::string text) {
+        ++typedEdits_;
+        setText(name, std::move(text));
+    }
+    std::uint64_t typedEdits() const { return typedEdits_; }
     void setChecked(std::string_view name, bool checked);  // fires the click handler on a change
     void setIndex(std::string_view name, int index);       // fires the click handler on a change
     // The technician picks an item of a list: the list shows it and its click
@@ -136,6 +144,7 @@ class ControlModel {
     static const States& initialStates();
 
     States states_;
+    std::uint64_t typedEdits_ = 0;
     mutable std::set<std::string> unknownNames_;
     std::function<void(const std::string&)> observer_;
     std::function<void(const std::string&)> clickHandler_;

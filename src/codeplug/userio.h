@@ -8,7 +8,7 @@ namespace halvernp {
 inline constexpr const char* kApplicationTitle = "Quillon-QM417";
 
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Buttons { Ok, RetryCancel, YesNo };
+enum class Buttons { Ok, RetryCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Retry, Cancel, Yes, No };
 
 // One modal message as the window would show it. An empty caption means the

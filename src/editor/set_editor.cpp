@@ -1,6 +1,7 @@
 #include "editor/set_editor.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +84,10 @@ TFormEditor::TFormEditor(DataProcess& dp, ui::HelpWindow& help, QWidget* parent)
     binding_ = new ui::ControlBinding(dp_, handlers_, this);
     buildControls();
     buildMenus();
-    setFixedSize(ui::scaled(kClientWidth), ui::scaled(kClientHeight));
+    // As wide and high as drawn, or as its fields need at a wider face.
+    const QSize needed = minimumSizeHint();
+    setFixedSize(std::max(ui::scaled(kClientWidth), needed.width()),
+                 std::max(ui::scaled(kClientHeight), needed.height()));
 }
 
 TFormEditor::~TFormEditor() {
@@ -95,6 +99,22 @@ TFormEditor::~TFormEditor() {
 
 void TFormEditor::buildControls() {
     const std::map<std::string, QWidget*> widgets = ui::buildControls(kSetEditorPage, this);
+    // The rows span the editor's whole width, so that the status line shows
+    // its longest texts whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        for (int column = 0; column < grid->columnCount(); ++column)
+            grid->setColumnStretch(column, 0);
+        grid->setColumnStretch(1, 1);
+    }
+    // The groups a code hides keep their room: the buttons and the status
+    // line stay where they are.
+    for (const char* group : {"gpbExtendID", "gpbSetVoiceSegment"}) {
+        if (auto it = widgets.find(group); it != widgets.end()) {
+            QSizePolicy policy = it->second->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            it->second->setSizePolicy(policy);
+        }
+    }
     QWidget* previous = nullptr;
     for (const ControlSpec& spec : controlTable()) {
         auto it = widgets.find(spec.name);
@@ -134,6 +154,8 @@ void TFormEditor::buildMenus() {
         QAction* action = menu->addAction(QString::fromUtf8(row.caption));
         action->setObjectName(QString::fromUtf8(row.name));
         action->setShortcut(row.key);
+        // A held F10 closes the editor once; its repeats go nowhere.
+        action->setAutoRepeat(false);
         addAction(action);
         const EditorCommand command = row.command;
         connect(action, &QAction::triggered, this, [this, command] {
@@ -154,7 +176,8 @@ void TFormEditor::openSet(int code) {
 void TFormEditor::showEvent(QShowEvent* event) {
     // Centred on the screen, captioned for its code, the Time field in focus.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+        ui::centreFrame(*this, screen->geometry(),
+                        parentWidget() ? parentWidget()->window() : nullptr);
     setWindowTitle(QString::fromStdString(editing_.caption()));
     if (QWidget* time = binding_->widget(ctl::edtSetTime))
         time->setFocus(Qt::OtherFocusReason);

@@ -213,6 +213,11 @@ PortDevice portDevice(const PortChoice& port, const std::vector<SerialDevice>& p
             break;
         }
     }
+    // A device the system does not list as a serial port (a pseudo-terminal,
+    // a virtual pager's end) is there all the same when its file is.
+    const QFileInfo file(qs(port.devicePath));
+    if (!device.present && !port.devicePath.empty() && file.isAbsolute() && file.exists())
+        device.present = true;
     return device;
 }
 

@@ -170,7 +170,9 @@ struct PortDevice {
     std::string description;  // empty when absent or undescribed
 };
 // The port's device and whether one of the present devices is it (by its
-// location, its name, or the target of a link such as /dev/serial/by-id/...).
+// location, its name, or the target of a link such as /dev/serial/by-id/...),
+// or its file exists though the system lists no serial port there (a
+// pseudo-terminal).
 PortDevice portDevice(const PortChoice& port, const std::vector<SerialDevice>& present);
 // "COM3: /dev/ttyUSB2, FT232R USB UART", "COM3: /dev/ttyUSB2 (no device found)";
 // the path is left out where it is the port's own name ("COM3").

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <map>
 
+#include <QString>
+
 #include "codeplug/address_rules.h"
 #include "codeplug/control_names.h"
 #include "codeplug/controls.h"
@@ -74,6 +76,17 @@ std::optional<std::string> unsettable(const Target& t, const std::string& name) 
     return std::nullopt;
 }
 
+// A character as the technician typed it, in quotes; one that shows
+// nothing (a control character) by its code.
+std::string characterName(char32_t code) {
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0))
+        return "U+" + QString::number(static_cast<uint>(code), 16)
+                          .rightJustified(4, u'0')
+                          .toUpper()
+                          .toStdString();
+    return "\"" + QString::fromUcs4(&code, 1).toStdString() + "\"";
+}
+
 bool acceptsKey(const Session& s, const Target& t, char ch) {
     return t.setCode != 0 ? SetEditing::acceptsKey(t.control, ch)
                           : s.editing().acceptsKey(t.control, ch);
@@ -88,11 +101,11 @@ std::optional<std::string> malformed(const Session& s, const Assignment& a) {
     const std::string where = a.name + "=" + a.value + ": ";
     switch (entry->kind) {
         case ControlKind::Edit:
-            for (char ch : a.value) {
-                const auto code = static_cast<unsigned char>(ch);
-                if (code < 0x20 || code == 0x7F || !acceptsKey(s, t, ch))
-                    return where + "the field does not take the character \"" + std::string(1, ch) +
-                           "\"";
+            for (const char32_t code : QString::fromStdString(a.value).toUcs4()) {
+                const char ch = static_cast<char>(code);
+                if (code >= 0x20 && code < 0x7F && acceptsKey(s, t, ch))
+                    continue;
+                return where + "the field does not take the character " + characterName(code);
             }
             if (entry->maxLength > 0 && a.value.size() > static_cast<std::size_t>(entry->maxLength))
                 return where + "the field holds at most " + std::to_string(entry->maxLength) +

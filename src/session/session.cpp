@@ -121,12 +121,44 @@ Message overwriteQuestion(const std::string& path) {
                    Icon::Question, Buttons::YesNo, Answer::No};
 }
 
+// The question Exit asks before unsaved changes are lost.
+Message saveChangesQuestion() {
+    return Message{
+        "Save the changes to the codeplug?", {}, Icon::Question, Buttons::YesNoCancel, Answer::Yes};
+}
+
 }  // namespace
 
 Session::Session(UserIO& io) : io_(io), dp_(io_), editing_(dp_) {
     initialiseWorkingImage(dp_);
     // The window fills its first page when it is first shown.
     editing_.showActivePage();
+    markSaved();
+}
+
+void Session::markSaved() {
+    savedImage_ = dp_.working;
+    savedTypedEdits_ = dp_.controls.typedEdits();
+}
+
+bool Session::unsavedChanges() const {
+    // Before a read or a load there is nothing to save: Save is not offered.
+    if (!dp_.status.saveAndProgramAvailable())
+        return false;
+    return dp_.working != savedImage_ || dp_.controls.typedEdits() != savedTypedEdits_;
+}
+
+ExitStep Session::askBeforeExit() {
+    if (!unsavedChanges())
+        return ExitStep::Exit;
+    switch (io_.show(saveChangesQuestion())) {
+        case Answer::Yes:
+            return ExitStep::SaveFirst;
+        case Answer::No:
+            return ExitStep::Exit;
+        default:
+            return ExitStep::Stay;
+    }
 }
 
 Session::~Session() {
@@ -153,8 +185,10 @@ LoadResult Session::loadText(std::string_view raw) {
 
 LoadResult Session::takeIn(const std::string& text) {
     const LoadResult loaded = loadCodeplugFile(dp_, text);
-    if (loaded.ok())
+    if (loaded.ok()) {
         editing_.showActivePage();
+        markSaved();
+    }
     return loaded;
 }
 
@@ -195,9 +229,14 @@ SaveResult Session::writeSave(const std::string& path, OverwritePolicy policy) {
             dp_.message(cannotWriteText(path, written.error));
             return SaveResult::failed(SaveReason::WriteFailed);
         }
+        markSaved();
         return SaveResult::success();
     }
-    return reportReplace(path, replaceKeepingBackup(path, *text));
+    const SaveResult replaced = reportReplace(path, replaceKeepingBackup(path, *text));
+    // Written, though the old file went elsewhere than ".bak".
+    if (replaced.ok() || replaced.reason == SaveReason::BackupNotKept)
+        markSaved();
+    return replaced;
 }
 
 SaveResult Session::reportReplace(const std::string& path, const ReplaceResult& replaced) {
@@ -252,6 +291,7 @@ TransactionResult Session::readPager() {
     const TransactionResult result = runTransaction([this] { return halvernp::readPager(*link_); });
     if (result.ok()) {
         editing_.showActivePage();
+        markSaved();
         keepBackupOfRead();
     }
     return result;
@@ -292,6 +332,10 @@ TransactionResult Session::programPager() {
         const TransactionResult result = halvernp::programPager(*link_);
         lastProgramming_ = recordProgramming(codes, serialBefore, result);
         logProgramming(lastProgramming_);
+        // The pager holds the codeplug; the addresses stepped for the next
+        // pager are the program's own change.
+        if (result.ok())
+            markSaved();
         return result;
     });
 }

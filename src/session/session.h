@@ -44,6 +44,13 @@ enum class OverwritePolicy {
     Replace,  // replace it without asking
 };
 
+// What Exit does once it has asked about unsaved changes.
+enum class ExitStep {
+    Exit,       // nothing would be lost, or the technician lets it go
+    SaveFirst,  // save the codeplug; exit only when it was saved
+    Stay,       // the technician cancelled: the window stays
+};
+
 // The technician's UserIO with a switch that silences it: a quiet probe of
 // the line shows nothing, whatever the port says.
 class QuietableIO : public UserIO {
@@ -108,6 +115,14 @@ class Session {
     // The name a save dialog's answer is saved under: ".dat" is added unless
     // the name already ends in it (any letter case).
     static std::string withDatExtension(const std::string& path);
+
+    // Whether Exit would lose work: a codeplug came from a pager or a file,
+    // and since it was last read, loaded, saved or programmed the working
+    // image changed or a field was typed into.
+    bool unsavedChanges() const;
+    // Exit asks "Save the changes to the codeplug?" (Yes, No, Cancel) when
+    // there are unsaved changes; otherwise it exits at once.
+    ExitStep askBeforeExit();
 
     // The link: the port the transactions use, replaced at every port change.
     // The port and clock must outlive the link (until detachPort or the next
@@ -174,6 +189,8 @@ class Session {
 
   private:
     LoadResult takeIn(const std::string& text);
+    // What is in a pager or a file now: the image, and the typing so far.
+    void markSaved();
     void keepBackupOfRead();
     ProgrammingRecord recordProgramming(const CodesWritten& codes, const std::string& serialBefore,
                                         const TransactionResult& result);
@@ -192,6 +209,8 @@ class Session {
     std::string logPath_ = defaultProgrammingLogPath();
     ProgrammingRecord lastProgramming_;
     bool logFailureShown_ = false;
+    CodeplugImage savedImage_;
+    std::uint64_t savedTypedEdits_ = 0;
 };
 
 }  // namespace halvernp

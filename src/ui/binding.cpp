@@ -21,6 +21,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/field_editing.h"
 #include "ui/control_widgets.h"
+#include "ui/text_fit.h"
 
 namespace halvernp::ui {
 
@@ -151,6 +152,7 @@ void ControlBinding::watch(QWidget* widget, std::string name, Role role) {
 
 void ControlBinding::bindControl(const std::string& name, QWidget* widget) {
     widgets_[name] = widget;
+    fitLongestText(*widget, name, *handlers_);
     if (auto* group = qobject_cast<RadioGroupBox*>(widget)) {
         for (int i = 0; i < group->count(); ++i)
             watch(group->item(i), name, Role::Field);
@@ -179,8 +181,12 @@ void ControlBinding::connectInput(const std::string& name, QWidget* widget) {
         const ControlSpec* spec = controlSpec(name);
         edit->setValidator(
             new FieldValidator(handlers_, name, spec && spec->upperCase, syncing_, edit));
-        connect(edit, &QLineEdit::textEdited, this,
-                [&model, name](const QString& text) { model.setText(name, text.toStdString()); });
+        connect(edit, &QLineEdit::textEdited, this, [edit, &model, name](const QString& text) {
+            // A text the program put there longer than the limit goes back to
+            // the limit as it is shortened.
+            setTypingLimit(*edit, typingLimit(*edit));
+            model.typeText(name, text.toStdString());
+        });
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         connect(box, &QCheckBox::clicked, this, [this, &model, name](bool checked) {
             model.setChecked(name, checked);
@@ -222,8 +228,13 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
     *syncing_ = true;
     const QString text = toQString(state.text);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        if (edit->text() != text)
+        // The limit is for typing: what the program puts there shows whole.
+        if (edit->text() != text) {
+            if (typingLimit(*edit) > 0)
+                edit->setMaxLength(
+                    std::max<int>(typingLimit(*edit), static_cast<int>(text.size())));
             edit->setText(text);
+        }
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
         box->setChecked(state.checked);
     } else if (auto* group = qobject_cast<RadioGroupBox*>(w)) {
@@ -301,19 +312,30 @@ void ControlBinding::tabToSelectedItem(const Watched& w, QObject* target, Qt::Fo
 }
 
 bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enterKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (auto* button = qobject_cast<QPushButton*>(target); button && enterKey) {
+        // Enter presses a focused button as Space does; a held key once.
+        if (!key->isAutoRepeat() && button->isEnabled())
+            button->click();
+        return true;
+    }
     if (w.role != Role::Field || !qobject_cast<QLineEdit*>(target))
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (enterKey) {
         handlers_->keyPress(w.name, kEnterKey);
         afterEvent();
         return true;
     }
-    // The key filters see typed characters only; editing keys, and keys
-    // with Ctrl or Alt, go to the edit as they are.
+    // The key filters see typed characters only; editing keys and keys with
+    // Ctrl go to the edit as they are. A letter with Alt is no typing: it
+    // neither goes in nor replaces the selected text.
     const QString text = key->text();
-    if (text.size() != 1 || !text[0].isPrint() ||
-        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    if (text.size() != 1 || !text[0].isPrint())
+        return false;
+    if (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    if (key->modifiers() & Qt::ControlModifier)
         return false;
     const bool inserted = handlers_->keyPress(w.name, asKeyChar(text[0]));
     afterEvent();

@@ -1,5 +1,7 @@
 #include "ui/control_widgets.h"
 
+#include "ui/text_fit.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,13 +71,10 @@ QStringList toQStringList(const std::vector<std::string>& items) {
 
 QWidget* makeEdit(const ControlSpec& spec, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
-    if (spec.maxLength > 0) {
-        edit->setMaxLength(spec.maxLength);
-        // As wide as the characters it holds, two at least.
-        const int digits = std::max(spec.maxLength, 2);
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, u'0')) +
-                            kEditMargin);
-    }
+    // The limit is for typing; its width follows once its key filter is
+    // known (fitLongestText).
+    if (spec.maxLength > 0)
+        setTypingLimit(*edit, spec.maxLength);
     edit->setReadOnly(spec.readOnly);
     if (spec.mask != 0) {
         edit->setEchoMode(QLineEdit::Password);
@@ -129,6 +128,14 @@ QWidget* makeGauge(const ControlSpec&, QWidget* parent) {
     gauge->setRange(0, 100);
     gauge->setTextVisible(true);
     gauge->setFormat(QStringLiteral("%p%"));
+    // The gauge reads as progress while a transaction has the window
+    // disabled: it is drawn as when enabled.
+    QPalette palette = gauge->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        palette.setColor(QPalette::Disabled, r, palette.color(QPalette::Active, r));
+    }
+    gauge->setPalette(palette);
     return gauge;
 }
 

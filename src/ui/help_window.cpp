@@ -18,8 +18,9 @@ constexpr int kTextPixelHeight = 12;
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowTitleHint | Qt::CustomizeWindowHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint),
       richEdit_(new QTextEdit(this)),
       label_(new QLabel(this)) {
     setObjectName(QStringLiteral("TFormHelp"));
@@ -50,6 +51,9 @@ void HelpWindow::showEvent(QShowEvent* event) {
     font.setFixedPitch(true);
     font.setPixelSize(scaled(kTextPixelHeight));
     richEdit_->setFont(font);
+    // Centred on the main window, the first time as every time after.
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        centreFrame(*this, main->frameGeometry(), main);
     QDialog::showEvent(event);
 }
 

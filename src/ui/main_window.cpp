@@ -289,9 +289,14 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::placeWindow() {
-    // The client area is fixed; the menu bar sits above it.
+    // The client area is fixed; the menu bar sits above it. A face wider
+    // than the one it was drawn for widens it as far as the fields need to
+    // show their values whole, never less.
     const int menuHeight = menuBar()->sizeHint().height();
-    setFixedSize(scaled(kClientWidth), scaled(kClientHeight) + menuHeight);
+    const QSize needed = centralWidget()->minimumSizeHint();
+    setFixedSize(std::max(scaled(kClientWidth), needed.width()),
+                 std::max(scaled(kClientHeight), needed.height() + toolBar_->sizeHint().height()) +
+                     menuHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move((area.width() - width()) / 2, (area.height() - height()) / 2);
@@ -335,6 +340,9 @@ QMenu* MainWindow::buildMenu(const MenuRow& row) {
                               : menu->addAction(captionOf(item.caption, item.name));
         action->setObjectName(QString::fromUtf8(item.name));
         action->setShortcut(item.key);
+        // A held key runs its command once: its repeats never read,
+        // program, load, save or exit again.
+        action->setAutoRepeat(false);
         action->setVisible(item.visible);
         // Hidden menus are not in the menu bar; their items' shortcuts work
         // because the window holds them too.
@@ -503,7 +511,25 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!exitAllowed()) {
+        event->ignore();
+        return;
+    }
     event->accept();
+}
+
+bool MainWindow::exitAllowed() {
+    // Changes neither saved nor programmed are not dropped unasked.
+    switch (session_->askBeforeExit()) {
+        case ExitStep::Exit:
+            return true;
+        case ExitStep::SaveFirst:
+            return saveCommand(false);
+        case ExitStep::Stay:
+            break;
+    }
+    binding_->afterEvent();
+    return false;
 }
 
 bool MainWindow::busy() const {
@@ -622,25 +648,29 @@ void MainWindow::loadCommand(bool commitFirst) {
     binding_->afterEvent();
 }
 
-void MainWindow::saveCommand(bool fromButton) {
+bool MainWindow::saveCommand(bool fromButton) {
     if (!session_->beginSave().ok()) {
         binding_->afterEvent();
-        return;
+        return false;
     }
     // An answer No to the overwrite question opens the dialog again, and so
     // does a name that cannot be saved to (a folder, a read-only file).
+    bool written = false;
     for (;;) {
         const QString path = files_->askSave(this, dialogFolder());
         if (path.isEmpty())
             break;
         const SaveResult saved =
             session_->writeSave(Session::withDatExtension(localPath(path)), OverwritePolicy::Ask);
-        if (saved.reason != SaveReason::Declined && saved.reason != SaveReason::NotAFile)
+        if (saved.reason != SaveReason::Declined && saved.reason != SaveReason::NotAFile) {
+            written = !session_->unsavedChanges();
             break;
+        }
     }
     if (fromButton)
         session_->editing().commandButtonClicked(ctl::btnF7SaveAs);
     binding_->afterEvent();
+    return written;
 }
 
 void MainWindow::startTransaction(bool program, bool fromButton) {
@@ -784,10 +814,22 @@ void MainWindow::buildPortMenu(QMenu* setup) {
         action->setObjectName(toQString(item.name));
         action->setCheckable(true);
         action->setShortcut(QKeySequence(toQString(item.shortcut)));
+        action->setAutoRepeat(false);
         addAction(action);
         const int port = item.port;
         connect(action, &QAction::triggered, this, [this, port] { choosePort(port); });
         portItems_.push_back(action);
+        if (item.shortcut.empty())
+            continue;
+        // A hidden item's shortcut still chooses its port: the window holds
+        // it for the item while the item is not shown.
+        auto* key = new QAction(this);
+        key->setObjectName(action->objectName() + QStringLiteral("Key"));
+        key->setShortcut(action->shortcut());
+        key->setAutoRepeat(false);
+        addAction(key);
+        connect(key, &QAction::triggered, this, [this, port] { choosePort(port); });
+        portKeys_.push_back(key);
     }
     setup->addSeparator();
     simulatedItem_ = setup->addAction(QStringLiteral("Use Simulated Pager"));
@@ -820,6 +862,9 @@ void MainWindow::openStartupPort() {
 }
 
 void MainWindow::choosePort(int port) {
+    // The port stays while a transaction uses it.
+    if (busy())
+        return;
     const PortChange change = changePort(portMenu_, settingsDir(), portOverrides_, port);
     if (change.port) {
         simulated_ = false;
@@ -843,6 +888,9 @@ void MainWindow::showPortMenuState() {
         const PortMenuItem& item = portMenu_.items()[i];
         portItems_[i]->setVisible(item.visible);
         portItems_[i]->setChecked(item.checked && !simulated_);
+        // One of the two holds the shortcut at a time, or neither would run.
+        if (i < portKeys_.size())
+            portKeys_[i]->setEnabled(!item.visible);
     }
     if (simulatedItem_)
         simulatedItem_->setChecked(simulated_);

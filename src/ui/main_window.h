@@ -92,7 +92,10 @@ class MainWindow : public QMainWindow {
 
     void run(WindowCommand command, bool fromButton);
     void loadCommand(bool commitFirst);
-    void saveCommand(bool fromButton);
+    // True when the codeplug was written to a file.
+    bool saveCommand(bool fromButton);
+    // Exit: asks before unsaved changes are lost; false keeps the window.
+    bool exitAllowed();
     void startTransaction(bool program, bool fromButton);
     void finishTransaction(const TransactionResult& result);
     void fKeyClicked(const QString& name);
@@ -136,6 +139,7 @@ class MainWindow : public QMainWindow {
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QPushButton*> fKeys_;
     std::vector<QAction*> portItems_;  // UseCOM1 ... UseCOM256
+    std::vector<QAction*> portKeys_;   // Ctrl+1 ... Ctrl+9 while their items are hidden
     QAction* simulatedItem_ = nullptr;
     QPointer<QWidget> focusBefore_;  // the focus when a transaction started
     PortMenuState portMenu_;

@@ -48,6 +48,8 @@ QMessageBox::StandardButtons buttonsFor(Buttons buttons) {
             return QMessageBox::Retry | QMessageBox::Cancel;
         case Buttons::YesNo:
             return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         case Buttons::Ok:
             break;
     }
@@ -73,6 +75,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(const Message& message, QWidget* par
     box->setIcon(iconFor(message.icon));
     box->setTextFormat(Qt::PlainText);
     box->setText(QString::fromStdString(message.text));
+    // A path or a port named in a message can be copied from it.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setStandardButtons(buttonsFor(message.buttons));
     const QMessageBox::StandardButton preferred = buttonFor(message.defaultAnswer);
     if (box->button(preferred) != nullptr)

@@ -64,12 +64,13 @@ const std::vector<Placement> kStatusRowPlaces = {
     {"lblCodeplug_Version", kStatusRow, 0, 2},
 };
 
-// The Set editor: the LED flash settings beside the voice segment, the
-// extended IDs below them, then the two buttons and the status line.
+// The Set editor: the LED flash settings across the top (its two 16-step
+// cadences need the width), the extended IDs below them, then the two
+// buttons with the voice segment beside them, and the status line.
 const std::vector<Placement> kSetEditorPlaces = {
-    {"gpbLEDFlash", kSetEditor, 0, 0},      {"gpbSetVoiceSegment", kSetEditor, 0, 1},
-    {kExtendIds, kSetEditor, 1, 0, 1, 2},   {"pnlEditorButtons", kSetEditor, 2, 0, 1, 2},
-    {"btnHelp", "pnlEditorButtons", 0, 0},  {"btnExit", "pnlEditorButtons", 0, 1},
+    {"gpbLEDFlash", kSetEditor, 0, 0, 1, 2}, {kExtendIds, kSetEditor, 1, 0, 1, 2},
+    {"pnlEditorButtons", kSetEditor, 2, 0},  {"gpbSetVoiceSegment", kSetEditor, 2, 1},
+    {"btnHelp", "pnlEditorButtons", 0, 0},   {"btnExit", "pnlEditorButtons", 0, 1},
     {"lblSetHelp", kSetEditor, 3, 0, 1, 2},
 };
 
@@ -213,6 +214,9 @@ std::map<std::string, QWidget*> buildControls(int page, QWidget* root) {
         const int row = box == root ? 99 : 0;
         gridOf(box)->addWidget(widget->second, row, nextColumn[box]++);
     }
+    // The thirteen columns of a code row need the page's whole width.
+    if (auto rows = containers.find("pnlCodeRows"); rows != containers.end())
+        gridOf(rows->second)->setHorizontalSpacing(1);
     // The boxes of a page keep their natural size, packed to the top left.
     if (page >= 0) {
         for (const auto& [name, container] : containers) {

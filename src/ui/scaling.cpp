@@ -1,15 +1,41 @@
 #include "ui/scaling.h"
 
 #include <QGuiApplication>
+#include <QMargins>
+#include <QRect>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace halvernp::ui {
+
+namespace {
+
+QMargins frameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+}  // namespace
 
 int scaled(int pixelsAt96Dpi) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     return static_cast<int>(std::lround(pixelsAt96Dpi * dpi / 96.0));
+}
+
+void centreFrame(QWidget& window, const QRect& area, const QWidget* like) {
+    const QMargins own = frameMargins(window);
+    const QMargins margins = own.isNull() && like ? frameMargins(*like) : own;
+    QRect frame(QPoint(0, 0), window.size().grownBy(margins));
+    frame.moveCenter(area.center());
+    // A window's position is that of its frame once the frame is known;
+    // before its first showing the window manager puts the window itself
+    // there and its frame around it.
+    window.move(own.isNull() ? frame.topLeft() + QPoint(margins.left(), margins.top())
+                             : frame.topLeft());
 }
 
 }  // namespace halvernp::ui

@@ -107,18 +107,25 @@ bool writePageScreenshots(MainWindow& window, const QString& dir) {
     bool ok = pageShots(window, dir);
     ok = setupMenuShot(window, dir) && ok;
     ok = readShots(window, dir) && ok;
-    // The Set editor of code A, as its Set button opens it once code A's
-    // D-Alert is off, so that the extended IDs show.
-    if (auto* editor = window.findChild<editor::TFormEditor*>()) {
-        window.session().data().controls.setChecked("chkDefaultAlert1", false);
-        const QString file = QDir(dir).filePath(QStringLiteral("set-editor.png"));
-        QTimer::singleShot(0, editor, [editor, file, &ok] {
-            ok = editor->grab().save(file) && ok;
-            editor->close();
-        });
-        editor->openSet(1);
-    }
-    return ok;
+    // The Set editor of code A as the technician opens it after switching
+    // code A's D-Alert off on the address page, so that the extended IDs
+    // show: the box and the Set button clicked as with the mouse.
+    auto* editor = window.findChild<editor::TFormEditor*>();
+    auto* dAlert = window.findChild<QAbstractButton*>(QStringLiteral("chkDefaultAlert1"));
+    auto* setButton = window.findChild<QAbstractButton*>(QStringLiteral("btnSet1"));
+    if (editor == nullptr || dAlert == nullptr || setButton == nullptr)
+        return false;
+    if (dAlert->isChecked())
+        dAlert->click();
+    const QString file = QDir(dir).filePath(QStringLiteral("set-editor.png"));
+    bool editorShot = false;
+    QTimer::singleShot(0, editor, [editor, file, &ok, &editorShot] {
+        editorShot = true;
+        ok = editor->grab().save(file) && ok;
+        editor->close();
+    });
+    setButton->click();
+    return ok && editorShot;
 }
 
 }  // namespace halvernp::ui

@@ -104,7 +104,11 @@ TEST_F(SetEditorTest, OpensModallyFromItsSetButtonForItsCode) {
     inEditor(2, [&](TFormEditor& e) {
         EXPECT_EQ(QApplication::activeModalWidget(), &e);
         EXPECT_EQ(e.windowTitle(), QStringLiteral("Set B"));
-        EXPECT_EQ(e.size(), QSize(ui::scaled(560), ui::scaled(494)));
+        // Drawn 560 x 494, and not resized; a wider face makes room for
+        // every value to show whole.
+        EXPECT_GE(e.width(), ui::scaled(560));
+        EXPECT_GE(e.height(), ui::scaled(494));
+        EXPECT_EQ(e.minimumSize(), e.maximumSize());
         QTRY_COMPARE(focused(), QStringLiteral("edtSetTime"));
         EXPECT_EQ(editorStatus(), QStringLiteral("Enter the pager Time for Set B (Numeric, 1-99)"));
         EXPECT_TRUE(widget("gpbLEDFlash")->isVisible());

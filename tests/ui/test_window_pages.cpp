@@ -120,9 +120,11 @@ TEST_F(PageTest, StartsOnTheAddressPageWithTheFrequencyInFocus) {
     QTRY_COMPARE(focused(), QStringLiteral("edtFrequency"));
     EXPECT_EQ(statusLine(), QString::fromLatin1(kPrompt900));
     EXPECT_EQ(editing().addressFocusId(), 2);
-    // A fixed client area of 791 x 581 below the menu bar.
+    // A fixed client area of 791 x 581 below the menu bar, wider where the
+    // face needs room for the code rows to show their values whole.
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->width(), ui::scaled(791));
+    EXPECT_GE(window->width(), ui::scaled(791));
+    EXPECT_GE(window->width(), window->centralWidget()->minimumSizeHint().width());
     EXPECT_EQ(window->centralWidget()->height() + widget("ToolBar1")->height(), ui::scaled(581));
 }
 

@@ -97,6 +97,28 @@ TEST_F(PortTest, APortChangeRewritesTheFileAndOpensThePort) {
     EXPECT_EQ(settings(), QByteArray("(none)"));
 }
 
+TEST_F(PortTest, CtrlAndADigitChooseThePortWhetherItsItemIsShownOrNot) {
+    // No item shown: Ctrl+2 still chooses COM2, Ctrl+9 COM9.
+    writeFile("HalvernP.ini", "3\n0\n");
+    open();
+    EXPECT_EQ(visibleItems(), 0);
+    io.clear();
+    pressKey(Qt::Key_2, Qt::ControlModifier);
+    QTRY_VERIFY(!window->busy());
+    EXPECT_EQ(settings(), QByteArray("2\n0\n"));
+    EXPECT_EQ(checkedItem(), QStringLiteral("UseCOM2"));
+    EXPECT_EQ(io.texts(), std::vector<std::string>{busyMessage("COM2")});
+    pressKey(Qt::Key_9, Qt::ControlModifier);
+    QTRY_VERIFY(!window->busy());
+    EXPECT_EQ(settings(), QByteArray("9\n0\n"));
+    // Held, the key chooses once.
+    io.clear();
+    QTest::simulateEvent(window.get(), true, Qt::Key_1, Qt::ControlModifier, QString(), true);
+    QTRY_VERIFY(!window->busy());
+    EXPECT_EQ(settings(), QByteArray("9\n0\n"));
+    EXPECT_TRUE(io.messages.empty());
+}
+
 TEST_F(PortTest, StartsOnTheSimulatedPagerWhenAsked) {
     writeFile("HalvernP.ini", "3\n16\n");
     setup.simulate = true;

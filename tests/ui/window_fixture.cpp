@@ -46,6 +46,25 @@ void WindowTest::reactivate() {
     }));
 }
 
+void WindowTest::inSetEditor(int code, const std::function<void(QDialog&)>& steps) {
+    auto* editor = window->findChild<QDialog*>(QStringLiteral("TFormEditor"));
+    ASSERT_NE(editor, nullptr);
+    bool ran = false;
+    QTimer::singleShot(0, editor, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            editor->activateWindow();
+            return QApplication::activeWindow() == editor;
+        }));
+        ran = true;
+        steps(*editor);
+        if (editor->isVisible())
+            editor->close();
+    });
+    click(("btnSet" + std::to_string(code)).c_str());
+    EXPECT_TRUE(ran);
+    reactivate();
+}
+
 bool WindowTest::runTransaction(const std::function<void()>& command) {
     QSignalSpy finished(window.get(), &ui::MainWindow::transactionFinished);
     command();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,6 +111,10 @@ class WindowTest : public ::testing::Test {
     void click(const char* name);
     // Gives the keyboard back to the window after a modal window closed.
     void reactivate();
+    // Clicks code n's Set button and runs the steps in the Set editor it
+    // opens, holding the keyboard; the editor is closed afterwards if the
+    // steps left it open.
+    void inSetEditor(int code, const std::function<void(QDialog&)>& steps);
     // Runs a command and waits until the pager transaction it started has
     // finished; false when none finished.
     bool runTransaction(const std::function<void()>& command);
