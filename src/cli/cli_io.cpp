@@ -19,10 +19,17 @@ void printOutput(std::string_view text) {
     std::fflush(stdout);
 }
 
+void CliIO::say(const std::string& text) const {
+    if (print)
+        print(text);
+    else
+        printError(text);
+}
+
 Answer CliIO::show(const Message& message) {
     if (beforeShow)
         beforeShow(message);
-    printError(message.text);
+    say(message.text);
     ++messagesShown;
     switch (message.buttons) {
         case Buttons::Ok:
@@ -30,13 +37,13 @@ Answer CliIO::show(const Message& message) {
         case Buttons::RetryCancel:
             if (retriesLeft > 0) {
                 --retriesLeft;
-                printError("(answered Retry)");
+                say("(answered Retry)");
                 return Answer::Retry;
             }
-            printError("(answered Cancel)");
+            say("(answered Cancel)");
             return Answer::Cancel;
         case Buttons::YesNo:
-            printError(answerYes ? "(answered Yes)" : "(answered No)");
+            say(answerYes ? "(answered Yes)" : "(answered No)");
             return answerYes ? Answer::Yes : Answer::No;
     }
     return Answer::Ok;

@@ -25,6 +25,11 @@ class CliIO : public UserIO {
     int messagesShown = 0;
     // Called with each message before it is printed.
     std::function<void(const Message&)> beforeShow;
+    // Where the messages and answers go when not to standard error.
+    std::function<void(const std::string&)> print;
+
+  private:
+    void say(const std::string& text) const;
 };
 
 // The working codeplug of one command: the session with the command line's

@@ -16,6 +16,7 @@
 
 #include "cli/cli_batch.h"
 #include "cli/cli_io.h"
+#include "cli/cli_station.h"
 #include "cli/commands.h"
 #include "codeplug/address_rules.h"
 #include "codeplug/control_names.h"
@@ -339,6 +340,15 @@ int runProgram(const QStringList& args) {
     const auto production = productionSettings(parser, error);
     if (!production)
         return usageError(error, kUsage);
+    // Several ports: a station, with a production run on each.
+    std::optional<std::vector<PortChoice>> station;
+    if (parser.values("port").size() > 1) {
+        if (!parser.isSet("batch") || parser.isSet("trace"))
+            return usageError("several --port go with --batch, and without --trace", kUsage);
+        station = stationPorts(parser.values("port"), error);
+        if (!station)
+            return usageError(error, kUsage);
+    }
     const QString out = parser.value("output");
     if (!out.isEmpty() && !folderWritable(out))
         return kExitFailure;
@@ -364,7 +374,11 @@ int runProgram(const QStringList& args) {
     if (parser.isSet("log"))
         cli.session.setProgrammingLogPath(parser.value("log").toStdString());
     if (parser.isSet("batch")) {
-        const int status = runBatch(cli, *options, *production);
+        const int status = station ? runStation(cli,
+                                                {in.toStdString(), *assignments, *station,
+                                                 options->retries, parser.isSet("yes")},
+                                                *production)
+                                   : runBatch(cli, *options, *production);
         return status == kExitOk && replaced ? kExitReplaced : status;
     }
     const int messagesBefore = cli.io.messagesShown;

@@ -1,8 +1,10 @@
 #include "session/station.h"
 
+#include <QThread>
+
 #include <chrono>
 #include <condition_variable>
-#include <thread>
+#include <memory>
 #include <utility>
 
 #include "codeplug/address_rules.h"
@@ -121,14 +123,21 @@ StationTotals Station::run(const ProductionSettings& settings, const Report& rep
     std::mutex doneMutex;
     std::condition_variable doneChanged;
     std::size_t done = 0;
-    std::vector<std::thread> threads;
-    for (std::size_t port = 0; port < ports_.size(); ++port)
-        threads.emplace_back([&, port] {
-            result.perPort[port] = runPort(port, settings);
+    // Qt's threads, so that a serial port made on one may use its notifiers.
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (std::size_t port = 0; port < ports_.size(); ++port) {
+        threads.emplace_back(QThread::create([&, port] {
+            const auto runThisPort = [&] { result.perPort[port] = runPort(port, settings); };
+            if (portThread_)
+                portThread_(port, runThisPort);
+            else
+                runThisPort();
             const std::lock_guard lock(doneMutex);
             ++done;
             doneChanged.notify_all();
-        });
+        }));
+        threads.back()->start();
+    }
 
     std::unique_lock lock(doneMutex);
     while (done < ports_.size()) {
@@ -137,8 +146,8 @@ StationTotals Station::run(const ProductionSettings& settings, const Report& rep
         doneChanged.wait_for(lock, kStopCheck);
     }
     lock.unlock();
-    for (std::thread& t : threads)
-        t.join();
+    for (const auto& t : threads)
+        t->wait();
 
     result.totals.end = sequence_.counted() ? RunEnd::Counted : RunEnd::Stopped;
     bool faultSeen = false;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/production_run.h"
@@ -90,10 +91,17 @@ class Station {
   public:
     using Report = std::function<void(std::size_t port, const PagerReport&)>;
     using StateChange = std::function<void(std::size_t port, PortState)>;
+    // Runs a port's run (the function given) on that port's thread, with
+    // what must be made and let go there: a port that must live on the
+    // thread that uses it, say. Not running it leaves the port out.
+    using PortThread = std::function<void(std::size_t port, const std::function<void()>& run)>;
 
-    // Each session has its port attached and the template's codeplug; the
-    // sessions must outlive the station.
+    // Each session has the template's codeplug and its port attached (by
+    // the port thread, when there is one); the sessions must outlive the
+    // station.
     Station(AddressSequence& sequence, std::vector<Session*> ports, const std::atomic<bool>& stop);
+
+    void setPortThread(PortThread portThread) { portThread_ = std::move(portThread); }
 
     // report and state are called from the ports' threads, one at a time;
     // pagers are numbered in the order they are reported.
@@ -111,6 +119,7 @@ class Station {
     int reported_ = 0;
     Report report_;
     StateChange state_;
+    PortThread portThread_;
 };
 
 }  // namespace halvernp
