@@ -176,7 +176,11 @@ TEST(StationPty, CtrlCFinishesThePagersBeingWrittenOnEveryPort) {
     SignalledStation run(SIGINT);
     ASSERT_TRUE(run.signalled.load());
     EXPECT_EQ(run.cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.cli.exitCode(), 0) << run.cli.readAllStandardError().toStdString();
+    const std::string err = run.cli.readAllStandardError().toStdString();
+    EXPECT_EQ(run.cli.exitCode(), 0) << err;
+    EXPECT_NE(err.find("Stopping: every pager being written is finished first.\n"),
+              std::string::npos)
+        << err;
     const std::string out = run.cli.readAllStandardOutput().toStdString();
     EXPECT_TRUE(out.ends_with("The run was stopped.\n2 programmed, 0 failed.\n")) << out;
     // Both pagers were written whole and reset; no next pager was begun.

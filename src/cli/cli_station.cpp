@@ -250,6 +250,8 @@ int runStation(CliSession& templateSession, const StationSetup& setup,
         if (!hint.empty())
             view.message(i, hint);
     });
+    station.setStopping(
+        [&view] { view.message({}, "Stopping: every pager being written is finished first."); });
     const StationTotals totals = station.run(
         settings,
         [&](std::size_t port, const PagerReport& report) {

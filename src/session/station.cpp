@@ -141,6 +141,8 @@ StationTotals Station::run(const ProductionSettings& settings, const Report& rep
 
     std::unique_lock lock(doneMutex);
     while (done < ports_.size()) {
+        if (stop_.load() && !stopPorts_ && stopping_)
+            stopping_();
         if (stop_.load() || sequence_.counted() || sequence_.spent())
             stopPorts_ = true;
         doneChanged.wait_for(lock, kStopCheck);

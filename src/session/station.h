@@ -102,6 +102,9 @@ class Station {
     Station(AddressSequence& sequence, std::vector<Session*> ports, const std::atomic<bool>& stop);
 
     void setPortThread(PortThread portThread) { portThread_ = std::move(portThread); }
+    // Called once, on the thread that runs the station, when the stop
+    // request is passed on to the ports.
+    void setStopping(std::function<void()> stopping) { stopping_ = std::move(stopping); }
 
     // report and state are called from the ports' threads, one at a time;
     // pagers are numbered in the order they are reported.
@@ -120,6 +123,7 @@ class Station {
     Report report_;
     StateChange state_;
     PortThread portThread_;
+    std::function<void()> stopping_;
 };
 
 }  // namespace halvernp
