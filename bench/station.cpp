@@ -168,6 +168,16 @@ StationFigures runStation(int ports, int pagersPerPort) {
 
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
+    // A pager that never got programmed (put on so soon after the one before
+    // that the run took it for that one) would keep the run waiting: it ends
+    // at a deadline, and the figures of that K are not given.
+    const auto deadline = start + std::chrono::seconds(60 + 45 * pagersPerPort);
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        while (!finished && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+    });
     const StationTotals totals = station.run(
         ProductionSettings{},
         [&](std::size_t port, const PagerReport& report) {
@@ -180,6 +190,8 @@ StationFigures runStation(int ports, int pagersPerPort) {
                 stop = true;
         },
         [](std::size_t, PortState) {});
+    finished = true;
+    watchdog.join();
     serversStop = true;
     for (std::thread& t : servers)
         t.join();
