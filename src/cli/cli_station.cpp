@@ -49,7 +49,10 @@ class StationView {
     void progress(std::size_t port, int percent) {
         const std::lock_guard lock(mutex_);
         Line& line = lines_[port];
-        if (!live_ || line.state != PortState::Programming || line.percent == percent)
+        // The gauge falls back to 0 once a pager is programmed: the port's
+        // line keeps its 100% until the state says what came of it.
+        if (!live_ || line.state != PortState::Programming || line.percent == percent ||
+            (percent == 0 && line.percent > 0))
             return;
         line.percent = percent;
         redraw();
