@@ -8,7 +8,7 @@
 #
 # RUNS (default 5) is how often Read Pager and Program Pager are timed on the
 # pseudo-terminal; the window's start is timed twice as often. The whole run
-# takes about RUNS x 25 s plus a minute. Figures taken on a busy machine are
+# takes about RUNS x 25 s plus six minutes. Figures taken on a busy machine are
 # slower than the program is: the load average at the start and at the end is
 # recorded with them.
 set -euo pipefail
@@ -22,7 +22,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     "${launcher[@]}" >/dev/null
 cmake --build build-bench -j "$(nproc)" \
-    --target bench_link_timing bench_ui_stall bench_core bench_soak halvernp
+    --target bench_link_timing bench_ui_stall bench_core bench_soak bench_station halvernp
 
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 memory=$(awk '/^MemTotal:/ {printf "%d MB", $2 / 1024}' /proc/meminfo)
@@ -37,7 +37,7 @@ mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
 # The reads' backups and the programming log of the runs stay in the build.
 export XDG_DATA_HOME="$PWD/build-bench/bench-data-home"
-benches=(bench_link_timing bench_ui_stall bench_core bench_soak)
+benches=(bench_link_timing bench_ui_stall bench_core bench_soak bench_station)
 
 run() {
     local name=$1
@@ -125,6 +125,14 @@ the band takes, and one the rule replaces).
 **The soak** (`bench_soak`): a thousand Read and Program Pager in a row in
 fake time, one in ten spoiled by a fault of the pager; every one must end as
 it should, and the process must not grow.
+
+**The station** (`bench_station`): one production station on K = 1, 2, 4 and 8
+pseudo-terminals, each with a virtual pager paced at 1200 baud and three
+pagers in a row (each swapped for the next in 5 s), programmed through the real
+serial port class with one address sequence; pagers per hour from the start
+to the last pager programmed, the ratio to K times the single port's rate
+(goal 0.97 at K = 8), and the pauses any pager heard shorter than the
+protocol asks (goal none).
 NOTES
 }
 
@@ -133,6 +141,7 @@ run bench_link_timing "$runs" || status=1
 run bench_ui_stall "$((runs * 2))" || status=1
 run bench_core --benchmark_color=false || status=1
 run bench_soak || status=1
+run bench_station || status=1
 load="load average (1, 5, 15 minutes) $load at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 
 {

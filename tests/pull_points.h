@@ -57,4 +57,19 @@ inline std::size_t hostBytesBefore(const PullPoint& point,
     return sent;
 }
 
+// The bytes a production run sends up to a hundred bytes into block A of a
+// pager's write: the identification that found the pager (four bytes) and
+// Program Pager up to that point.
+inline std::size_t hostBytesIntoBlockAOfAProductionWrite() {
+    const PullPoint blockA{"block A write",
+                           sim::Command::Write,
+                           std::uint16_t{0x000},
+                           100,
+                           0,
+                           Outcome::Succeeded,
+                           TransactionReason::None,
+                           ""};
+    return 4 + hostBytesBefore(blockA, &programPager);
+}
+
 }  // namespace halvernp::test

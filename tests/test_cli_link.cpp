@@ -25,6 +25,7 @@
 #include "pull_points.h"
 #include "sim/virtual_pager.h"
 #include "sim/virtual_pager_port.h"
+#include "start_up_codeplug.h"
 #include "test_support.h"
 
 namespace halvernp {
@@ -33,6 +34,7 @@ namespace {
 namespace fm = fieldmap;
 using test::readAll;
 using test::runCli;
+using test::startUpCodeplugText;
 using test::writeAll;
 
 // The working image after loading a codeplug file with every check of Load
@@ -50,15 +52,6 @@ struct Loaded {
     }
     std::uint32_t capcode(int code) const { return dp.working.be24(fm::addressWord(code)) >> 3; }
 };
-
-// The start-up codeplug as a file.
-std::string startUpCodeplugText() {
-    test::RecordingIO io;
-    DataProcess dp(io);
-    initialiseWorkingImage(dp);
-    const auto text = formatCodeplugFile(dp);
-    return text ? *text : std::string();
-}
 
 // halvernp-cli simulate as a child process, stopped with SIGTERM.
 class Simulator {
@@ -350,15 +343,7 @@ TEST(CliLink, SigtermDuringAWriteLetsThePagerBeWrittenWholeAndLogged) {
     writeAll(dir.filePath("run.dat"), startUpCodeplugText());
     // The signal comes in the middle of block A: after the probe's four
     // bytes and a hundred bytes into the block's frame.
-    const test::PullPoint blockA{"block A write",
-                                 sim::Command::Write,
-                                 std::uint16_t{0x000},
-                                 100,
-                                 0,
-                                 Outcome::Succeeded,
-                                 TransactionReason::None,
-                                 ""};
-    const std::size_t signalAt = 4 + test::hostBytesBefore(blockA, &programPager);
+    const std::size_t signalAt = test::hostBytesIntoBlockAOfAProductionWrite();
     std::atomic<qint64> pid{0};
     std::atomic<bool> signalled{false};
     sim::PagerSetup setup = test::realTimePager();

@@ -21,10 +21,17 @@ void printOutput(std::string_view text) {
     std::fflush(stdout);
 }
 
+void CliIO::say(const std::string& text) const {
+    if (print)
+        print(text);
+    else
+        printError(text);
+}
+
 Answer CliIO::show(const Message& message) {
     if (beforeShow)
         beforeShow(message);
-    printError(message.text);
+    say(message.text);
     ++messagesShown;
     switch (message.buttons) {
         case Buttons::Ok:
@@ -32,13 +39,13 @@ Answer CliIO::show(const Message& message) {
         case Buttons::RetryCancel:
             if (retriesLeft > 0) {
                 --retriesLeft;
-                printError("(answered Retry)");
+                say("(answered Retry)");
                 return Answer::Retry;
             }
-            printError("(answered Cancel)");
+            say("(answered Cancel)");
             return Answer::Cancel;
         case Buttons::YesNo:
-            printError(answerYes ? "(answered Yes)" : "(answered No)");
+            say(answerYes ? "(answered Yes)" : "(answered No)");
             return answerYes ? Answer::Yes : Answer::No;
         case Buttons::YesNoCancel:
             // No command-line run asks one; it would not go on unasked.
@@ -99,7 +106,7 @@ int usageError(const QString& message, const QString& usage) {
 }
 
 bool parseArguments(QCommandLineParser& parser, const char* verb, const QStringList& args,
-                    QString& error) {
+                    QString& error, const QStringList& repeatable) {
     if (!parser.parse(QStringList{QStringLiteral("halvernp-cli ") + verb} + args)) {
         error = parser.errorText();
         for (const QString& arg : args) {
@@ -116,7 +123,7 @@ bool parseArguments(QCommandLineParser& parser, const char* verb, const QStringL
     }
     QStringList seen;
     for (const QString& name : parser.optionNames()) {
-        if (seen.contains(name))
+        if (seen.contains(name) || repeatable.contains(name))
             continue;
         seen.append(name);
         if (parser.values(name).size() > 1) {

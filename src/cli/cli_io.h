@@ -26,6 +26,11 @@ class CliIO : public UserIO {
     int messagesShown = 0;
     // Called with each message before it is printed.
     std::function<void(const Message&)> beforeShow;
+    // Where the messages and answers go when not to standard error.
+    std::function<void(const std::string&)> print;
+
+  private:
+    void say(const std::string& text) const;
 };
 
 // The working codeplug of one command: the session with the command line's
@@ -70,9 +75,10 @@ int usageError(const QString& message, const QString& usage);
 
 // Parses a verb's arguments. False with the reason for an unknown option, a
 // missing value, or an option that takes a value given twice ("-o given
-// twice"); a file name that begins with "-" is told how to be written.
+// twice", unless it is one of repeatable); a file name that begins with "-"
+// is told how to be written.
 bool parseArguments(QCommandLineParser& parser, const char* verb, const QStringList& args,
-                    QString& error);
+                    QString& error, const QStringList& repeatable = {});
 
 // A file name given on the command line, as the system spells it.
 std::string pathArgument(const QString& text);

@@ -14,6 +14,7 @@
 
 #include "cli/cli_batch.h"
 #include "cli/cli_io.h"
+#include "cli/cli_station.h"
 #include "cli/commands.h"
 #include "codeplug/address_rules.h"
 #include "codeplug/control_names.h"
@@ -327,7 +328,8 @@ int runProgram(const QStringList& args) {
     parser.addOption({"count", "With --batch: stop after N pagers programmed.", "N"});
     parser.addOption({"log", "Note each run in FILE.csv instead of the programming log.", "FILE"});
     QString error;
-    if (!parseArguments(parser, "program", args, error))
+    // Each --port of a station's run is one of its ports.
+    if (!parseArguments(parser, "program", args, error, {"port"}))
         return usageError(error, kUsage);
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty() || positional.first().contains('='))
@@ -345,6 +347,15 @@ int runProgram(const QStringList& args) {
     const auto production = productionSettings(parser, error);
     if (!production)
         return usageError(error, kUsage);
+    // Several ports: a station, with a production run on each.
+    std::optional<std::vector<PortChoice>> station;
+    if (parser.values("port").size() > 1) {
+        if (!parser.isSet("batch") || parser.isSet("trace"))
+            return usageError("several --port go with --batch, and without --trace", kUsage);
+        station = stationPorts(parser.values("port"), error);
+        if (!station)
+            return usageError(error, kUsage);
+    }
     if (!outputsUsable(parser, *options))
         return kExitFailure;
     const std::string out = pathArgument(parser.value("output"));
@@ -370,7 +381,11 @@ int runProgram(const QStringList& args) {
     if (parser.isSet("log"))
         cli.session.setProgrammingLogPath(pathArgument(parser.value("log")));
     if (parser.isSet("batch")) {
-        const int status = runBatch(cli, *options, *production);
+        const int status =
+            station ? runStation(
+                          cli, {in, *assignments, *station, options->retries, parser.isSet("yes")},
+                          *production)
+                    : runBatch(cli, *options, *production);
         return status == kExitOk && replaced ? kExitReplaced : status;
     }
     const int messagesBefore = cli.io.messagesShown;

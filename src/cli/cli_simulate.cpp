@@ -2,9 +2,11 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_batch.h"
@@ -22,6 +24,8 @@ namespace halvernp::cli {
 namespace {
 
 constexpr unsigned kMaxBatch = 10000;
+// Pseudo-terminals one simulator serves at most.
+constexpr unsigned kMaxPorts = 64;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -195,15 +199,21 @@ std::optional<sim::PagerSetup> pagerSetup(const QCommandLineParser& parser, QStr
 
 // The files --dump writes: OUT itself, or for a batch of n pagers OUT-1.dat
 // to OUT-n.dat (the number before the last extension).
-std::vector<std::string> dumpPaths(const std::string& dump, int batchSize) {
-    if (batchSize <= 0)
-        return {dump};
+// A dump name split before its extension: "out.dat" as "out" and ".dat".
+std::pair<std::string, std::string> stemAndSuffix(const std::string& dump) {
     const std::size_t slash = dump.find_last_of('/');
     const std::size_t dot = dump.find_last_of('.');
     const bool extension =
         dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
-    const std::string stem = extension ? dump.substr(0, dot) : dump;
-    const std::string suffix = extension ? dump.substr(dot) : std::string();
+    if (!extension)
+        return {dump, std::string()};
+    return {dump.substr(0, dot), dump.substr(dot)};
+}
+
+std::vector<std::string> dumpPaths(const std::string& dump, int batchSize) {
+    if (batchSize <= 0)
+        return {dump};
+    const auto [stem, suffix] = stemAndSuffix(dump);
     std::vector<std::string> paths;
     for (int i = 1; i <= batchSize; ++i)
         paths.push_back(stem + "-" + std::to_string(i) + suffix);
@@ -244,6 +254,56 @@ bool dumpPagers(const sim::VirtualPager& pager, const std::string& dump) {
     return ok;
 }
 
+// A virtual pager and the pseudo-terminal it is served on.
+struct ServedPager {
+    explicit ServedPager(const sim::PagerSetup& setup) : pager(setup), server(pager) {}
+    sim::VirtualPager pager;
+    sim::PtyServer server;
+};
+
+// The pagers of port n (from 1) of a station: the setup's, with serial
+// numbers counted on from where the ports before it end, so that no two
+// pagers of the station share one.
+sim::PagerSetup setupOfPort(const sim::PagerSetup& setup, unsigned port) {
+    sim::PagerSetup own = setup;
+    if (port == 1)
+        return own;
+    const sim::VirtualPager first(setup);
+    std::string serial =
+        first.eeprom().text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength);
+    serial = serial.substr(0, serial.find('\0'));
+    const unsigned perPort = setup.batchSize > 0 ? static_cast<unsigned>(setup.batchSize) : 1;
+    for (unsigned i = 0; i < (port - 1) * perPort; ++i)
+        serial = sim::VirtualPager::nextSerialNumber(serial);
+    own.serialNumber = serial;
+    return own;
+}
+
+// OUT.dat for port n of several: OUT-port2.dat.
+std::string dumpOfPort(const std::string& dump, std::size_t port) {
+    const auto [stem, suffix] = stemAndSuffix(dump);
+    return stem + "-port" + std::to_string(port) + suffix;
+}
+
+// Says where the pager answers and, as it goes, which pager of a batch is put
+// on and taken off.
+void announce(ServedPager& served, const std::string& prefix) {
+    sim::VirtualPager& pager = served.pager;
+    const std::string what =
+        pager.setup().batchSize > 0
+            ? "A batch of " + std::to_string(pager.setup().batchSize) + " virtual pagers ("
+            : std::string("A virtual pager (");
+    printError(prefix + what + pager.identification() + ") answers on " +
+               served.server.slavePath() + ". Stop it with Ctrl+C.");
+    pager.onCableChange([&pager, prefix](int number, bool on) {
+        const std::string serial =
+            pager.eeprom().text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength);
+        printError(prefix + "Pager " + std::to_string(number) + " (" +
+                   serial.substr(0, serial.find('\0')) +
+                   (on ? ") is on the line." : ") is taken off the line."));
+    });
+}
+
 }  // namespace
 
 int runSimulate(const QStringList& args) {
@@ -260,6 +320,7 @@ int runSimulate(const QStringList& args) {
     parser.addOption({"eeprom", "Take the whole EEPROM from a codeplug file.", "IN.dat"});
     parser.addOption({"dump", "Write the EEPROM to OUT when stopped.", "OUT.dat"});
     parser.addOption({"batch", "N pagers one after another.", "N"});
+    parser.addOption({"ports", "Serve K pseudo-terminals, a pager (or batch) on each.", "K", "1"});
     QString error;
     if (!parseArguments(parser, "simulate", args, error))
         return usageError(error, kUsage);
@@ -268,6 +329,10 @@ int runSimulate(const QStringList& args) {
     auto setup = pagerSetup(parser, error);
     if (!setup)
         return usageError(error, kUsage);
+    bool portsOk = false;
+    const unsigned ports = parser.value("ports").toUInt(&portsOk);
+    if (!portsOk || ports < 1 || ports > kMaxPorts)
+        return usageError(QString("--ports takes a number from 1 to %1").arg(kMaxPorts), kUsage);
 
     if (parser.isSet("eeprom")) {
         const std::string path = pathArgument(parser.value("eeprom"));
@@ -285,44 +350,55 @@ int runSimulate(const QStringList& args) {
     const std::string dump = pathArgument(parser.value("dump"));
     // Told now rather than when the pager's EEPROM is to be kept.
     if (!dump.empty()) {
-        for (const std::string& path : dumpPaths(dump, setup->batchSize)) {
-            if (!outputUsable(path, ExistingOutput::Replace))
-                return kExitFailure;
+        for (unsigned port = 1; port <= ports; ++port) {
+            const std::string base = ports > 1 ? dumpOfPort(dump, port) : dump;
+            for (const std::string& path : dumpPaths(base, setup->batchSize)) {
+                if (!outputUsable(path, ExistingOutput::Replace))
+                    return kExitFailure;
+            }
         }
     }
 
-    sim::VirtualPager pager(*setup);
-    sim::PtyServer server(pager);
-    if (!server.start()) {
-        printError("Cannot open a pseudo-terminal: " + server.error());
-        return kExitFailure;
+    std::vector<std::unique_ptr<ServedPager>> served;
+    for (unsigned port = 1; port <= ports; ++port) {
+        served.push_back(std::make_unique<ServedPager>(setupOfPort(*setup, port)));
+        if (!served.back()->server.start()) {
+            printError("Cannot open a pseudo-terminal: " + served.back()->server.error());
+            return kExitFailure;
+        }
     }
     if (!catchStopSignals()) {
         printError("Cannot catch SIGINT and SIGTERM.");
         return kExitFailure;
     }
-    printOutput(server.slavePath() + "\n");
-    const std::string what =
-        setup->batchSize > 0
-            ? "A batch of " + std::to_string(setup->batchSize) + " virtual pagers ("
-            : std::string("A virtual pager (");
-    printError(what + pager.identification() + ") answers on " + server.slavePath() +
-               ". Stop it with Ctrl+C.");
+    for (const auto& one : served)
+        printOutput(one->server.slavePath() + "\n");
+    for (std::size_t i = 0; i < served.size(); ++i)
+        announce(*served[i], served.size() > 1 ? "Port " + std::to_string(i + 1) + ": " : "");
 
-    pager.onCableChange([&pager](int number, bool on) {
-        const std::string serial =
-            pager.eeprom().text(fieldmap::kSerialNumber, fieldmap::kSerialNumberLength);
-        printError("Pager " + std::to_string(number) + " (" + serial.substr(0, serial.find('\0')) +
-                   (on ? ") is on the line." : ") is taken off the line."));
-    });
+    // Every pager but the first is served by a thread of its own.
+    std::vector<std::thread> threads;
+    std::vector<char> failed(served.size(), 0);
+    const auto serve = [&](std::size_t i) {
+        failed[i] = served[i]->server.run(stopSignal()) ? 0 : 1;
+    };
+    for (std::size_t i = 1; i < served.size(); ++i)
+        threads.emplace_back(serve, i);
+    serve(0);
+    for (std::thread& t : threads)
+        t.join();
+
     int status = kExitOk;
-    if (!server.run(stopSignal())) {
-        printError("The pseudo-terminal failed: " + server.error());
-        status = kExitFailure;
+    for (std::size_t i = 0; i < served.size(); ++i) {
+        if (failed[i]) {
+            printError("The pseudo-terminal " + served[i]->server.slavePath() +
+                       " failed: " + served[i]->server.error());
+            status = kExitFailure;
+        }
+        if (!dump.empty() &&
+            !dumpPagers(served[i]->pager, served.size() > 1 ? dumpOfPort(dump, i + 1) : dump))
+            status = kExitFailure;
     }
-
-    if (!dump.empty() && !dumpPagers(pager, dump))
-        return kExitFailure;
     return status;
 }
 

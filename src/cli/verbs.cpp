@@ -49,17 +49,24 @@ const std::vector<Verb>& verbs() {
          "With -o the codeplug after the run is saved to OUT, an existing OUT kept as OUT.bak\n"
          "(-o IN.dat prepares the next pager of a production run). --batch programs pager after\n"
          "pager until Ctrl+C, or until N were programmed. Every run is noted in the programming\n"
-         "log, or in FILE.csv. An existing trace FILE is replaced only with --force."},
+         "log, or in FILE.csv. An existing trace FILE is replaced only with --force. --port\n"
+         "given more than once with --batch runs a station: a production run on every port at\n"
+         "once, one address sequence for all of them (-o is saved with the next free addresses\n"
+         "before each write begins), one line per port kept up to date; a port that cannot be\n"
+         "opened is left out."},
         {"simulate", runSimulate, "simulate [--dump OUT.dat]                 serve a virtual pager",
          "Usage: halvernp-cli simulate [--firmware N] [--pll-type 0-3] [--band-byte 0xNN]\n"
          "                             [--serial TEXT] [--pager-id 0xNN,0xNN] [--fresh]\n"
          "                             [--stamp TEXT] [--patch-level N] [--eeprom IN.dat]\n"
-         "                             [--dump OUT.dat] [--batch N]\n"
+         "                             [--dump OUT.dat] [--batch N] [--ports K]\n"
          "Serves a virtual pager on a pseudo-terminal in real time and prints the device to\n"
          "open as the first line of its output. Stops at Ctrl+C (SIGINT) or SIGTERM; --dump\n"
          "then writes the pager's EEPROM to OUT as the 2048 bytes stand, an existing OUT kept\n"
          "as OUT.bak. --batch puts N pagers on the line one after another, serial numbers\n"
-         "counted up, each taken off once programmed; --dump then writes OUT-1.dat, ..."},
+         "counted up, each taken off once programmed; --dump then writes OUT-1.dat, ...\n"
+         "--ports K serves K pseudo-terminals at once, one device a line, each with its own\n"
+         "pager or batch, serial numbers counted on from port to port; --dump then writes\n"
+         "OUT-port1.dat, ... (OUT-port1-1.dat, ... for batches)."},
         {"ports", runPorts, "ports                                     list this machine's ports",
          "Usage: halvernp-cli ports\n"
          "Lists the ports COM1 to COM256 whose device exists on this machine: the device\n"

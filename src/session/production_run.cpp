@@ -66,9 +66,16 @@ std::optional<RunEnd> ProductionRun::programNext(const ProductionSettings& setti
                                                  ProductionTotals& totals, const Report& report) {
     if (counted(settings, totals))
         return RunEnd::Counted;
+    if (hooks_.waiting)
+        hooks_.waiting();
     if (!waitUntil(true, settings.probeIntervalMs))
         return RunEnd::Stopped;
+    if (hooks_.beforeProgramming)
+        if (const auto end = hooks_.beforeProgramming())
+            return end;
     const TransactionResult result = session_.programPager();
+    if (hooks_.afterProgramming)
+        hooks_.afterProgramming(result);
     if (cannotProgram(result))
         return RunEnd::CannotProgram;
     report(PagerReport{number, session_.lastProgramming()});

@@ -5,12 +5,28 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "session/programming_log.h"
 
 namespace halvernp {
 
 class Session;
+
+enum class RunEnd;
+
+// What a station adds around each pager of one port's run; each may be
+// empty.
+struct ProductionHooks {
+    // The line is being watched for the next pager.
+    std::function<void()> waiting;
+    // A pager answered and Program Pager is about to start: the session's
+    // codeplug gets the addresses this pager is to have. An end stops the
+    // run before anything is written.
+    std::function<std::optional<RunEnd>()> beforeProgramming;
+    // What Program Pager came to, before the pager is reported.
+    std::function<void(const TransactionResult&)> afterProgramming;
+};
 
 struct ProductionSettings {
     // The run ends once this many pagers were programmed successfully;
@@ -75,6 +91,8 @@ class ProductionRun {
     ProductionRun(Session& session, const std::atomic<bool>& stop);
 
     ProductionTotals run(const ProductionSettings& settings, const Report& report);
+    // Before run: what a station adds around each pager.
+    void setHooks(ProductionHooks hooks) { hooks_ = std::move(hooks); }
 
   private:
     // One pager: waits for it, programs and reports it, keeps the codeplug
@@ -100,6 +118,7 @@ class ProductionRun {
 
     Session& session_;
     const std::atomic<bool>& stop_;
+    ProductionHooks hooks_;
     // When the next look at the line may start, on the link's clock.
     std::uint64_t nextProbeMs_ = 0;
 };
