@@ -277,15 +277,23 @@ TEST(CodeplugJson, ImportsAsTheAssignmentsOfTheCommandLine) {
     EXPECT_EQ(swap.exitCode, 1);
     EXPECT_EQ(swap.err, "ERROR: Duplicate codes exists.\nERROR: Duplicate codes exists.\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("swap.dat")));
+    // A code ticked on onto another code's address stays off, its row
+    // disabled, as the image holds it: its address cannot be typed then.
+    const auto ontoA = runCli({"save", "-o", "onto.dat", "edtCodeA=1234562", "chkCapCode3=on",
+                               "edtCodeC=3", "edtTime3=9"},
+                              dir.path());
+    EXPECT_EQ(ontoA.exitCode, 2);
+    EXPECT_EQ(ontoA.err.substr(0, ontoA.err.find("Usage:")),
+              "ERROR: Duplicate codes exists.\nhalvernp-cli: edtCodeC is disabled at this point, "
+              "as in the window\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("onto.dat")));
     // An illegal address is replaced, not checked for duplicates, and the
-    // run goes on, also after code C was switched on onto code A's address.
-    const auto illegal = runCli({"save", "-o", "illegal.dat", "edtCodeA=1234562", "chkCapCode3=on",
-                                 "edtCodeC=3", "edtTime3=9"},
-                                dir.path());
+    // run goes on.
+    const auto illegal = runCli(
+        {"save", "-o", "illegal.dat", "chkCapCode3=on", "edtCodeC=3", "edtTime3=9"}, dir.path());
     EXPECT_EQ(illegal.exitCode, 3);
     EXPECT_EQ(illegal.err,
-              "ERROR: Duplicate codes exists.\nAddress 3 is an illegal POCSAG address! The nearest "
-              "default will be used.\n");
+              "Address 3 is an illegal POCSAG address! The nearest default will be used.\n");
     EXPECT_EQ(showJsonOf(dir.path(), "illegal.dat")["edtTime3"].toString(), "9");
 
     const auto missing = runCli({"save", "--from-json", "none.json", "-o", "none.dat"}, dir.path());
