@@ -332,7 +332,8 @@ TEST(CliLink, ABatchOfSimulatedPagersIsProgrammedUpToItsCount) {
     EXPECT_EQ(r.out,
               "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E off, "
               "F 1234565: programmed\n1 programmed, 0 failed.\n");
-    EXPECT_EQ(QString(readAll(dir.filePath("log.csv"))).count("\r\n"), 2);
+    // The header, the row as the writes began and the outcome's.
+    EXPECT_EQ(QString(readAll(dir.filePath("log.csv"))).count("\r\n"), 3);
     ASSERT_EQ(sim.stop(), 0) << sim.errors();
     EXPECT_NE(sim.errors().find("Pager 1 (QKAPABA123) is taken off the line.\n"),
               std::string::npos);
@@ -402,9 +403,9 @@ TEST(CliLink, SigtermDuringAWriteLetsThePagerBeWrittenWholeAndLogged) {
 
     const QStringList rows =
         QString(readAll(dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[1].contains(",QKAPABA123,010204,010210,")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[1].endsWith(",programmed,")) << rows[1].toStdString();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[2].contains(",QKAPABA123,010204,010210,")) << rows[2].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(",programmed,")) << rows[2].toStdString();
     // The next pager's codeplug was kept before the run ended.
     EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
 }

@@ -213,20 +213,23 @@ TEST(ProductionRun, FivePagersWithAFaultInTheThird) {
     shown.insert(shown.end(), 2, linkmsg::kCodeplugProgrammed);
     EXPECT_EQ(line.io.texts(), shown);
 
-    // The log has a row for every pager.
+    // The log has two rows for every pager: as its writes begin, and when
+    // its programming has ended.
     const QStringList rows =
         QString(test::readAll(QString::fromStdString(line.log))).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(rows.size(), 11);
     EXPECT_TRUE(rows[0].startsWith("Date and time,Port,Serial number,Firmware,"));
-    EXPECT_EQ(rows[1].toStdString(),
-              "2026-12-13 03:15:00,COM1,QKAPABA123,010204,010210,930.5125,1234560,on,"
-              "1234561,on,1234562,off,1234563,off,1234564,off,1234565,on,5,programmed,");
-    EXPECT_TRUE(rows[3].startsWith("2026-12-13 03:15:00,COM1,QKAPABA125,010204,"))
-        << rows[3].toStdString();
-    EXPECT_TRUE(rows[3].contains(",1234562,on,1234563,on,") &&
-                rows[3].endsWith(",5,failed,write failed"))
-        << rows[3].toStdString();
-    EXPECT_TRUE(rows[5].contains("QKAPABA127") && rows[5].contains(",1234563,on,1234564,on,"));
+    const std::string first =
+        "2026-12-13 03:15:00,COM1,QKAPABA123,010204,010210,930.5125,1234560,on,"
+        "1234561,on,1234562,off,1234563,off,1234564,off,1234565,on,5,";
+    EXPECT_EQ(rows[1].toStdString(), first + "being written,");
+    EXPECT_EQ(rows[2].toStdString(), first + "programmed,");
+    EXPECT_TRUE(rows[6].startsWith("2026-12-13 03:15:00,COM1,QKAPABA125,010204,"))
+        << rows[6].toStdString();
+    EXPECT_TRUE(rows[6].contains(",1234562,on,1234563,on,") &&
+                rows[6].endsWith(",5,failed,write failed"))
+        << rows[6].toStdString();
+    EXPECT_TRUE(rows[10].contains("QKAPABA127") && rows[10].contains(",1234563,on,1234564,on,"));
 
     // The file held the codeplug of each pager by the time it was found, and
     // holds the next one's now: a run killed at any point gives no address

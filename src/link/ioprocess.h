@@ -141,6 +141,10 @@ class IOProcess : public TSerial {
     // its firmware): what a backup of the read keeps.
     CodeplugImage codeplugAsRead;
 
+    // Runs once in a Program Pager, just before its first block write: from
+    // then on the pager is being written.
+    std::function<void()> writingBegins;
+
     std::string identificationText;
     std::string pagerVersionText = "000000";
     std::uint32_t pagerVersion = 0;

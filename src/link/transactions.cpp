@@ -548,6 +548,8 @@ TransactionResult adaptImageToPager(IOProcess& io, ProgramRun&) {
 TransactionResult writeBlocksAB(IOProcess& io, ProgramRun&) {
     DataProcess& dp = io.data();
     sealChecksum(dp.working, fm::kBlockA);
+    if (io.writingBegins)
+        io.writingBegins();
     if (const TransactionResult r = writeImageArea(io, fm::kBlockA, ProgressMode::BlockA); !r.ok())
         return r;
     io.purgePort();

@@ -120,7 +120,10 @@ class Session {
     // with Refused, reason PendingEdit), then the transaction runs on the
     // attached port. Without a port they fail with NoPort. After a read
     // the active page is shown afresh, as after a load, and the codeplug
-    // read is kept in the backups folder.
+    // read is kept in the backups folder. A pager whose latest row in the
+    // programming log tells of writes that never ended (the program was
+    // killed, the power failed, a block write failed) is warned of: it may
+    // hold parts of two codeplugs and is to be programmed again.
     TransactionResult readPager();
     TransactionResult programPager();
 
@@ -145,7 +148,8 @@ class Session {
     const std::string& lastBackupPath() const { return lastBackupPath_; }
 
     // The programming log: every Program Pager that reached the pager
-    // (successful or not) appends one row to a CSV file, by default
+    // (successful or not) appends a row to a CSV file, and one more before
+    // its first block write (outcome "being written"), by default
     // programming-log.csv in the user's data folder, beside the backups
     // folder. A row that cannot be written does not fail the programming; the
     // first such failure of a session is shown as a plain message.
@@ -169,7 +173,8 @@ class Session {
   private:
     void keepBackupOfRead();
     ProgrammingRecord recordProgramming(const CodesWritten& codes, const std::string& serialBefore,
-                                        const TransactionResult& result);
+                                        const TransactionResult& result, bool written);
+    void warnOfInterruptedProgramming();
     void logProgramming(const ProgrammingRecord& record);
     SaveResult reportReplace(const std::string& path, const ReplaceResult& replaced);
     TransactionResult runTransaction(const std::function<TransactionResult()>& transaction);

@@ -151,8 +151,9 @@ TEST_F(WindowTest, TheFileMenuOpensTheProgrammingLogOnceAPagerWasProgrammed) {
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].endsWith(",programmed,")) << lines[1].toStdString();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].endsWith(",being written,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",programmed,")) << lines[2].toStdString();
     EXPECT_EQ(item("OpenProgrammingLog1")->text(), QStringLiteral("Open Programming &Log"));
     EXPECT_EQ(item("OpenProgrammingLog1")->parent()->objectName(), QStringLiteral("File1"));
 }
