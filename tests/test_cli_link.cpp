@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <optional>
 
 #include "cli_runner.h"
 #include "codeplug/dataprocess.h"
@@ -346,68 +347,113 @@ TEST(CliLink, ABatchOfSimulatedPagersIsProgrammedUpToItsCount) {
     EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
 }
 
-TEST(CliLink, SigtermDuringAWriteLetsThePagerBeWrittenWholeAndLogged) {
+// The lock file QSerialPort keeps for a device while it has it open.
+QString lockFileOf(const std::string& device) {
+    QString name = QString::fromStdString(device).mid(QStringLiteral("/dev/").size());
+    return QStringLiteral("/var/lock/LCK..") + name.replace('/', '_');
+}
+
+// A pseudo-terminal pager sent the signal in the middle of block A, after
+// the bytes the host sends before Program Pager (a batch run's probe).
+struct SignalledRun {
     QTemporaryDir dir;
-    writeAll(dir.filePath("run.dat"), startUpCodeplugText());
-    // The signal comes in the middle of block A: after the probe's four
-    // bytes and a hundred bytes into the block's frame.
-    const test::PullPoint blockA{"block A write",
-                                 sim::Command::Write,
-                                 std::uint16_t{0x000},
-                                 100,
-                                 0,
-                                 Outcome::Succeeded,
-                                 TransactionReason::None,
-                                 ""};
-    const std::size_t signalAt = 4 + test::hostBytesBefore(blockA, &programPager);
     std::atomic<qint64> pid{0};
     std::atomic<bool> signalled{false};
-    sim::PagerSetup setup = test::realTimePager();
-    setup.batchSize = 2;
-    setup.serialNumber = "QKAPABA123";
-    test::PtyPager pty(setup, [&](sim::PtyServer& server) {
-        server.onHostBytes(
-            signalAt, [&] { signalled = ::kill(static_cast<pid_t>(pid.load()), SIGTERM) == 0; });
-    });
-    ASSERT_TRUE(pty.started) << pty.server.error();
-
+    std::optional<test::PtyPager> pty;
     QProcess cli;
-    cli.setWorkingDirectory(dir.path());
-    cli.start(
-        QStringLiteral(HALVERNP_CLI_PATH),
-        {"program", "--port", QString::fromStdString(pty.path()), "run.dat", "--batch", "--step",
-         "inc", "--step-values", "1,1,0,0,0,1", "-o", "run.dat", "--log", "log.csv"});
-    ASSERT_TRUE(cli.waitForStarted());
-    pid = cli.processId();
-    ASSERT_TRUE(cli.waitForFinished(90000));
-    pty.finish();
-    const std::string err = cli.readAllStandardError().toStdString();
-    ASSERT_TRUE(signalled.load());
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0) << err;
-    EXPECT_EQ(cli.readAllStandardOutput().toStdString(),
-              "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E off, "
-              "F 1234565: programmed\nThe run was stopped.\n1 programmed, 0 failed.\n");
-    EXPECT_NE(err.find("Codeplug  Programmed  Successfully!"), std::string::npos) << err;
+    std::string err;
 
-    // The pager was written whole and reset; the next one was never looked at.
-    ASSERT_EQ(pty.pager.pagersTakenOff().size(), 1u);
-    const CodeplugImage& eeprom = pty.pager.pagersTakenOff()[0];
-    CodeplugImage sealed = eeprom;
-    sim::VirtualPager::makeChecksumsValid(sealed);
-    EXPECT_TRUE(sealed == eeprom);
-    EXPECT_EQ(eeprom.text(fm::kVersionText, fm::kVersionTextLength), "010210");
-    EXPECT_EQ(eeprom.be24(fm::addressWord(1)) >> 3, 1234560u);
-    EXPECT_EQ(pty.pager.exchanges().back().command, sim::Command::Reset);
-    EXPECT_EQ(pty.pager.pagerNumber(), 1);
+    SignalledRun(int signal, std::size_t before, const QStringList& options) {
+        writeAll(dir.filePath("run.dat"), startUpCodeplugText());
+        const test::PullPoint blockA{"block A write",
+                                     sim::Command::Write,
+                                     std::uint16_t{0x000},
+                                     100,
+                                     0,
+                                     Outcome::Succeeded,
+                                     TransactionReason::None,
+                                     ""};
+        const std::size_t signalAt = before + test::hostBytesBefore(blockA, &programPager);
+        sim::PagerSetup setup = test::realTimePager();
+        setup.batchSize = 2;
+        setup.serialNumber = "QKAPABA123";
+        pty.emplace(setup, [&, signal](sim::PtyServer& server) {
+            server.onHostBytes(signalAt, [&, signal] {
+                signalled = ::kill(static_cast<pid_t>(pid.load()), signal) == 0;
+            });
+        });
+        if (!pty->started)
+            return;
+        cli.setWorkingDirectory(dir.path());
+        cli.start(QStringLiteral(HALVERNP_CLI_PATH),
+                  QStringList{"program", "--port", QString::fromStdString(pty->path()), "run.dat",
+                              "--step", "inc", "--step-values", "1,1,0,0,0,1", "-o", "run.dat",
+                              "--log", "log.csv"} +
+                      options);
+        if (!cli.waitForStarted())
+            return;
+        pid = cli.processId();
+        cli.waitForFinished(90000);
+        pty->finish();
+        err = cli.readAllStandardError().toStdString();
+    }
 
-    const QStringList rows =
-        QString(readAll(dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[2].contains(",QKAPABA123,010204,010210,")) << rows[2].toStdString();
-    EXPECT_TRUE(rows[2].endsWith(",programmed,")) << rows[2].toStdString();
-    // The next pager's codeplug was kept before the run ended.
-    EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
+    // The pager was written whole and reset, told at once that the run stops,
+    // its rows are in the log, the next pager's codeplug was kept, and the
+    // port was let go.
+    void expectWrittenWholeAndLogged() {
+        ASSERT_TRUE(signalled.load());
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 0) << err;
+        // A line of its own, at once: before the pager was written.
+        const QStringList lines = QString::fromStdString(err).split('\n');
+        const auto ack = lines.indexOf("Stopping after this pager is written...");
+        EXPECT_GE(ack, 0) << err;
+        EXPECT_GT(lines.indexOf("Codeplug  Programmed  Successfully!"), ack) << err;
+
+        // The next pager was never looked at.
+        ASSERT_EQ(pty->pager.pagersTakenOff().size(), 1u);
+        const CodeplugImage& eeprom = pty->pager.pagersTakenOff()[0];
+        CodeplugImage sealed = eeprom;
+        sim::VirtualPager::makeChecksumsValid(sealed);
+        EXPECT_TRUE(sealed == eeprom);
+        EXPECT_EQ(eeprom.text(fm::kVersionText, fm::kVersionTextLength), "010210");
+        EXPECT_EQ(eeprom.be24(fm::addressWord(1)) >> 3, 1234560u);
+        EXPECT_EQ(pty->pager.exchanges().back().command, sim::Command::Reset);
+        EXPECT_EQ(pty->pager.pagerNumber(), 1);
+
+        const QStringList rows =
+            QString(readAll(dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_TRUE(rows[1].endsWith(",being written,")) << rows[1].toStdString();
+        EXPECT_TRUE(rows[2].contains(",QKAPABA123,010204,010210,")) << rows[2].toStdString();
+        EXPECT_TRUE(rows[2].endsWith(",programmed,")) << rows[2].toStdString();
+        EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
+        EXPECT_FALSE(QFile::exists(lockFileOf(pty->path())));
+    }
+};
+
+TEST(CliLink, ASignalDuringTheWritesOfOneProgramLetsThePagerBeWrittenWholeAndLogged) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SignalledRun run(signal, 0, {});
+        ASSERT_TRUE(run.pty->started) << run.pty->server.error();
+        run.expectWrittenWholeAndLogged();
+        EXPECT_EQ(run.cli.readAllStandardOutput().toStdString(), "");
+    }
+}
+
+TEST(CliLink, ASignalDuringTheWritesOfABatchLetsThePagerBeWrittenWholeAndLogged) {
+    // SIGHUP: the terminal the run was started from has closed.
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SignalledRun run(signal, 4, {"--batch"});
+        ASSERT_TRUE(run.pty->started) << run.pty->server.error();
+        run.expectWrittenWholeAndLogged();
+        EXPECT_EQ(run.cli.readAllStandardOutput().toStdString(),
+                  "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E "
+                  "off, F 1234565: programmed\nThe run was stopped.\n1 programmed, 0 failed.\n");
+    }
 }
 
 // --- the byte trace -----------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "cli/cli_batch.h"
 
-#include <signal.h>
-
 #include <string>
 
 #include "link/ioprocess.h"
@@ -11,34 +9,15 @@ namespace halvernp::cli {
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void requestStop(int) {
-    stopRequested = true;
-}
-
 void printLine(const std::string& text) {
     printOutput(text + "\n");
 }
 
 }  // namespace
 
-const std::atomic<bool>& stopSignal() {
-    return stopRequested;
-}
-
-bool catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
 int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettings& settings) {
-    if (!catchStopSignals()) {
-        printError("Cannot catch SIGINT and SIGTERM.");
+    if (!catchStopSignals(kStoppingAfterThisPager)) {
+        printError(kCannotCatchSignals);
         return kExitFailure;
     }
     ProductionTotals totals;

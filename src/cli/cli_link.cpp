@@ -367,6 +367,12 @@ int runProgram(const QStringList& args) {
         const int status = runBatch(cli, *options, *production);
         return status == kExitOk && replaced ? kExitReplaced : status;
     }
+    // A request to stop (Ctrl+C, kill, the terminal closing) lets the pager
+    // be written whole and its row be logged; the run ends afterwards.
+    if (!catchStopSignals(kStoppingAfterThisPager)) {
+        printError(kCannotCatchSignals);
+        return kExitFailure;
+    }
     const int messagesBefore = cli.io.messagesShown;
     const auto result = runOnPort(cli, *options, Transaction::Program);
     if (!result ||

@@ -289,7 +289,7 @@ int runSimulate(const QStringList& args) {
         return kExitFailure;
     }
     if (!catchStopSignals()) {
-        printError("Cannot catch SIGINT and SIGTERM.");
+        printError(kCannotCatchSignals);
         return kExitFailure;
     }
     printOutput(server.slavePath() + "\n");
