@@ -353,7 +353,7 @@ QString lockFileOf(const std::string& device) {
     return QStringLiteral("/var/lock/LCK..") + name.replace('/', '_');
 }
 
-// A pseudo-terminal pager sent the signal in the middle of block A, after
+// A pseudo-terminal pager sent the signal 100 bytes into a block, after
 // the bytes the host sends before Program Pager (a batch run's probe).
 struct SignalledRun {
     QTemporaryDir dir;
@@ -363,17 +363,12 @@ struct SignalledRun {
     QProcess cli;
     std::string err;
 
-    SignalledRun(int signal, std::size_t before, const QStringList& options) {
+    SignalledRun(int signal, std::size_t before, const QStringList& options,
+                 std::uint16_t block = 0x000) {
         writeAll(dir.filePath("run.dat"), startUpCodeplugText());
-        const test::PullPoint blockA{"block A write",
-                                     sim::Command::Write,
-                                     std::uint16_t{0x000},
-                                     100,
-                                     0,
-                                     Outcome::Succeeded,
-                                     TransactionReason::None,
-                                     ""};
-        const std::size_t signalAt = before + test::hostBytesBefore(blockA, &programPager);
+        const test::PullPoint inBlock{"block write",      sim::Command::Write,     block, 100, 0,
+                                      Outcome::Succeeded, TransactionReason::None, ""};
+        const std::size_t signalAt = before + test::hostBytesBefore(inBlock, &programPager);
         sim::PagerSetup setup = test::realTimePager();
         setup.batchSize = 2;
         setup.serialNumber = "QKAPABA123";
@@ -394,7 +389,6 @@ struct SignalledRun {
             return;
         pid = cli.processId();
         cli.waitForFinished(90000);
-        pty->finish();
         err = cli.readAllStandardError().toStdString();
     }
 
@@ -402,6 +396,7 @@ struct SignalledRun {
     // its rows are in the log, the next pager's codeplug was kept, and the
     // port was let go.
     void expectWrittenWholeAndLogged() {
+        pty->finish();
         ASSERT_TRUE(signalled.load());
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), 0) << err;
@@ -454,6 +449,38 @@ TEST(CliLink, ASignalDuringTheWritesOfABatchLetsThePagerBeWrittenWholeAndLogged)
                   "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E "
                   "off, F 1234565: programmed\nThe run was stopped.\n1 programmed, 0 failed.\n");
     }
+}
+
+TEST(CliLink, AProgramKilledDuringTheWritesLeavesItsTraceAndTheNextReadWarnsOfIt) {
+    SignalledRun run(SIGKILL, 0, {}, 0x100);
+    ASSERT_TRUE(run.pty->started) << run.pty->server.error();
+    ASSERT_TRUE(run.signalled.load());
+    EXPECT_EQ(run.cli.exitStatus(), QProcess::CrashExit);
+    const QStringList rows =
+        QString(readAll(run.dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    const std::string port = run.pty->path();
+    EXPECT_TRUE(rows[1].contains(QString::fromStdString(port + ",QKAPABA123,010204,010210,")))
+        << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(",5,being written,")) << rows[1].toStdString();
+
+    // The pager got block A and part of block B, and still waits for the rest
+    // of it when the next run starts.
+    const auto read = runCli({"read", "--port", QString::fromStdString(port), "--log", "log.csv",
+                              "--no-backup", "-o", "read.dat"},
+                             run.dir.path());
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_NE(read.err.find("The last programming of pager QKAPABA123 ("), std::string::npos)
+        << read.err;
+    EXPECT_NE(read.err.find(", " + port +
+                            ") was interrupted before it ended.\nThe pager may hold parts of "
+                            "two codeplugs: program it again.\n"),
+              std::string::npos)
+        << read.err;
+    // The read worked at the first try (--retries 0 answers a protocol-error
+    // box with Cancel): its first identification went into the block the
+    // pager still waited for, and it repeated it.
+    EXPECT_EQ(read.err.find(linkmsg::kProtocolError), std::string::npos) << read.err;
 }
 
 // --- the byte trace -----------------------------------------------------------

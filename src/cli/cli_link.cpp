@@ -277,6 +277,8 @@ int runRead(const QStringList& args) {
     parser.addOption({{"o", "output"}, "File to save the codeplug to.", "OUT.dat"});
     parser.addOption({"json", "Print both option pages as one JSON object."});
     parser.addOption({"no-backup", "Keep no copy of the codeplug read in the backups folder."});
+    parser.addOption(
+        {"log", "Look the pager up in FILE.csv instead of the programming log.", "FILE"});
     if (!parser.parse(QStringList{"halvernp-cli read"} + args))
         return usageError(parser.errorText(), kUsage);
     if (!parser.positionalArguments().isEmpty())
@@ -293,6 +295,8 @@ int runRead(const QStringList& args) {
     cli.io.retriesLeft = options->retries;
     if (parser.isSet("no-backup"))
         cli.session.setBackupsDirectory({});
+    if (parser.isSet("log"))
+        cli.session.setProgrammingLogPath(parser.value("log").toStdString());
     const auto result = runOnPort(cli, *options, Transaction::Read);
     if (!result || exitStatusOf(*result, 0, cli.io, "The pager was not read.") != kExitOk)
         return kExitFailure;

@@ -19,11 +19,13 @@ const std::vector<Verb>& verbs() {
          "editor of code B, A to F) to VALUE in turn."},
         {"read", runRead, "read --port PORT [-o OUT.dat] [--json]    read a pager",
          "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N] [--trace FILE]\n"
-         "                         [--no-backup]\n"
+         "                         [--no-backup] [--log FILE.csv]\n"
          "Reads the pager on PORT (COM1 to COM256, or a device path such as /dev/ttyUSB0).\n"
          "With -o the codeplug is saved to OUT as Save Codeplug saves it, an existing OUT\n"
          "kept as OUT.bak; with --json both option pages are printed as show --json does.\n"
-         "The codeplug read is also kept in the backups folder unless --no-backup is given."},
+         "The codeplug read is also kept in the backups folder unless --no-backup is given.\n"
+         "A pager whose last programming in the programming log (or in FILE.csv) was\n"
+         "interrupted is warned of."},
         {"program", runProgram,
          "program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat] [--batch]\n"
          "                                            program a pager",

@@ -145,6 +145,12 @@ class IOProcess : public TSerial {
     // then on the pager is being written.
     std::function<void()> writingBegins;
 
+    // The pager may still be waiting for the rest of a block whose write was
+    // cut off: the next transaction repeats its first identification once,
+    // quietly, when it goes unanswered (by then the pager has given up on the
+    // block and listens again).
+    bool resyncFirst = false;
+
     std::string identificationText;
     std::string pagerVersionText = "000000";
     std::uint32_t pagerVersion = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <utility>
 
 #include "codeplug/address_rules.h"
 #include "codeplug/battery.h"
@@ -201,8 +202,12 @@ bool retryAfterProtocolError(DataProcess& dp) {
 TransactionResult identifyAndReadStamp(IOProcess& io, const Wording& wording,
                                        const AfterIdentified& afterIdentified) {
     DataProcess& dp = io.data();
+    bool resync = std::exchange(io.resyncFirst, false);
     for (;;) {
         const IdentifyResult id = io.identifyPager();
+        if (std::exchange(resync, false) &&
+            (id == IdentifyResult::NoReply || id == IdentifyResult::BadReply))
+            continue;
         if (id == IdentifyResult::Nak)
             return refuse(dp, kFirmwareNotSupported, Reason::FirmwareNotSupported);
         if (id == IdentifyResult::Identified) {

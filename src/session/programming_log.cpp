@@ -295,10 +295,10 @@ FileResult appendToProgrammingLog(const std::string& path, const ProgrammingReco
     return {true, {}};
 }
 
-std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path,
-                                                     const std::string& serialNumber) {
+std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path, LogKey key,
+                                                     const std::string& value) {
     const QString name = QString::fromStdString(path);
-    if (serialNumber.empty() || !QFileInfo(name).isFile())
+    if (value.empty() || !QFileInfo(name).isFile())
         return std::nullopt;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
@@ -326,7 +326,8 @@ std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path,
                 return std::nullopt;  // not a programming log
             continue;
         }
-        if (cells.size() < at->needed || plainCell(cells[at->serial]) != serialNumber)
+        if (cells.size() < at->needed ||
+            plainCell(cells[key == LogKey::SerialNumber ? at->serial : at->port]) != value)
             continue;
         const std::string& outcome = cells[at->outcome];
         latest =

@@ -88,10 +88,13 @@ struct LoggedProgramming {
     bool interrupted = false;
 };
 
-// The latest row of the pager with this serial number in the log at path;
+// Which rows latestProgrammingOf looks at.
+enum class LogKey { SerialNumber, Port };
+
+// The latest row of the log at path whose serial number (or port) is value;
 // nothing when the log has none (or cannot be read). The log is read line by
 // line, with a bound on a line; only a regular file is read.
-std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path,
-                                                     const std::string& serialNumber);
+std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path, LogKey key,
+                                                     const std::string& value);
 
 }  // namespace halvernp

@@ -241,7 +241,7 @@ void Session::warnOfInterruptedProgramming() {
     if (logPath_.empty())
         return;
     const std::string serial = serialNumberOf(dp_.working);
-    const auto latest = latestProgrammingOf(logPath_, serial);
+    const auto latest = latestProgrammingOf(logPath_, LogKey::SerialNumber, serial);
     if (!latest || !latest->interrupted)
         return;
     dp_.message("The last programming of pager " + serial + " (" + latest->time + ", " +
@@ -347,7 +347,21 @@ TransactionResult Session::runTransaction(const std::function<TransactionResult(
         return TransactionResult::failed(TransactionReason::NoPort);
     if (editing_.commitPendingEdit() == CommitResult::Abandon)
         return TransactionResult::refused(TransactionReason::PendingEdit);
-    return transaction();
+    link_->resyncFirst = writesCutOffOnThisPort();
+    const TransactionResult result = transaction();
+    writesCutOff_ = result.reason == TransactionReason::WriteFailed;
+    return result;
+}
+
+bool Session::writesCutOffOnThisPort() const {
+    if (writesCutOff_)
+        return true;
+    // Another run on this port (killed, or without power) may have stopped in
+    // the middle of a block: its rows tell.
+    if (logPath_.empty())
+        return false;
+    const auto latest = latestProgrammingOf(logPath_, LogKey::Port, link_->name());
+    return latest && latest->interrupted;
 }
 
 }  // namespace halvernp

@@ -175,6 +175,8 @@ class Session {
     ProgrammingRecord recordProgramming(const CodesWritten& codes, const std::string& serialBefore,
                                         const TransactionResult& result, bool written);
     void warnOfInterruptedProgramming();
+    // The last writes on the port may have stopped in the middle of a block.
+    bool writesCutOffOnThisPort() const;
     void logProgramming(const ProgrammingRecord& record);
     SaveResult reportReplace(const std::string& path, const ReplaceResult& replaced);
     TransactionResult runTransaction(const std::function<TransactionResult()>& transaction);
@@ -190,6 +192,7 @@ class Session {
     std::string logPath_ = defaultProgrammingLogPath();
     ProgrammingRecord lastProgramming_;
     bool logFailureShown_ = false;
+    bool writesCutOff_ = false;  // the last transaction's block write failed
 };
 
 }  // namespace halvernp
