@@ -258,6 +258,17 @@ TEST(CliLink, APortThatCannotBeOpenedFailsWithTheMessageAndAHint) {
     EXPECT_EQ(batch.err, busy + hint);
     EXPECT_TRUE(batch.out.empty()) << batch.out;
     EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
+
+    // A batch that steps the addresses and keeps them nowhere is warned of
+    // at the start.
+    const auto unkept = runCli({"program", "--port", missing, "a.dat", "--batch", "--step", "inc",
+                                "--step-values", "1,1,0,0,0,1"},
+                               dir.path());
+    EXPECT_EQ(unkept.exitCode, 1);
+    EXPECT_EQ(unkept.err,
+              "Warning: without -o the stepped addresses are not kept: the next run starts again "
+              "from the addresses in a.dat.\n" +
+                  busy + hint);
 }
 
 TEST(CliLink, ADuplicateAddressStopsProgramBeforeThePortIsOpened) {

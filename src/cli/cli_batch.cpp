@@ -29,11 +29,17 @@ int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettin
         printError("Waiting for pagers on " + options.port.displayName +
                    "; Ctrl+C ends the run between two pagers.");
         ProductionRun run(cli.session, stopSignal());
-        totals = run.run(settings, [&](const PagerReport& report) {
-            printLine(pagerLine(report));
-            // Each pager has the protocol-error box answered as the first.
-            cli.io.retriesLeft = options.retries;
-        });
+        totals = run.run(
+            settings,
+            [&](const PagerReport& report) {
+                printLine(pagerLine(report));
+                // Each pager has the protocol-error box answered as the first.
+                cli.io.retriesLeft = options.retries;
+            },
+            [&](PortNotice notice) {
+                printError(
+                    portNoticeLine(notice, options.port.displayName, options.port.devicePath));
+            });
     });
     if (!ran || !opened)
         return kExitFailure;

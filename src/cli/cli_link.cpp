@@ -368,6 +368,11 @@ int runProgram(const QStringList& args) {
     if (parser.isSet("log"))
         cli.session.setProgrammingLogPath(parser.value("log").toStdString());
     if (parser.isSet("batch")) {
+        if (parser.isSet("step") && out.isEmpty())
+            printError(
+                "Warning: without -o the stepped addresses are not kept: the next run "
+                "starts again from the addresses in " +
+                in.toStdString() + ".");
         const int status = runBatch(cli, *options, *production);
         return status == kExitOk && replaced ? kExitReplaced : status;
     }

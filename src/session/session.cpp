@@ -337,7 +337,9 @@ IdentifyResult Session::probePager() {
     if (!link_)
         return IdentifyResult::SendFailed;
     const ProbeScope probing(io_, *link_);
-    if (!link_->opened())
+    // A port whose device hung up (a cable pulled) is opened again, once the
+    // device is back.
+    if (!link_->opened() || !link_->deviceOpen())
         link_->reopenPort();
     return link_->identifyPager();
 }

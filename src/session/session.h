@@ -161,7 +161,8 @@ class Session {
     const ProgrammingRecord& lastProgramming() const { return lastProgramming_; }
 
     // A quiet look at the line: the pager's identification alone, without
-    // a message whatever happens (a port that was closed is opened first),
+    // a message whatever happens (a port that was closed, or whose device
+    // hung up, is opened first),
     // waiting kProbeByteWaitMs for each byte of the answer instead of the
     // transactions' full byte wait. What the identification came to; NoReply
     // or SendFailed when nothing answered.
