@@ -98,6 +98,26 @@ TEST_F(CableWindowTest,
     }
 }
 
+TEST_F(WindowTest, AskedToCloseDuringATransactionTheWindowSaysSoAndClosesWhenItEnds) {
+    ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
+    reactivate();
+    io.clear();
+    bool closedAtOnce = true;
+    ASSERT_TRUE(runTransaction([&] {
+        pressKey(Qt::Key_F4);
+        // The close box, Alt+F4 or a logout while the pager is written.
+        closedAtOnce = window->close();
+        EXPECT_EQ(statusLine().toStdString(), ui::kClosesAfterTransaction);
+    }));
+    EXPECT_FALSE(closedAtOnce);
+    // The pager was written whole and reset, and its message answered, before
+    // the window went.
+    EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+    EXPECT_EQ(pager->exchanges().back().command, sim::Command::Reset);
+    EXPECT_EQ(pager->eeprom().text(fieldmap::kVersionText, fieldmap::kVersionTextLength), "010210");
+    QTRY_VERIFY(!window->isVisible());
+}
+
 // Takes the URLs QDesktopServices is asked to open.
 class UrlCatcher : public QObject {
     Q_OBJECT
