@@ -1,5 +1,7 @@
 #include "cli/cli_batch.h"
 
+#include <QFileInfo>
+
 #include <string>
 
 #include "link/ioprocess.h"
@@ -8,6 +10,13 @@
 namespace halvernp::cli {
 
 namespace {
+
+// The device a port's path leads to through any links; the path itself when
+// it leads nowhere.
+std::string deviceBehind(const std::string& path) {
+    const QString canonical = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical.toStdString();
+}
 
 void printLine(const std::string& text) {
     printOutput(text + "\n");
@@ -28,6 +37,10 @@ int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettin
             return;
         printError("Waiting for pagers on " + options.port.displayName +
                    "; Ctrl+C ends the run between two pagers.");
+        // The device behind a link (/dev/serial/by-id/...) is named as it
+        // was while the port was there: once the cable is pulled the link is
+        // gone.
+        std::string device = deviceBehind(options.port.devicePath);
         ProductionRun run(cli.session, stopSignal());
         totals = run.run(
             settings,
@@ -37,8 +50,9 @@ int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettin
                 cli.io.retriesLeft = options.retries;
             },
             [&](PortNotice notice) {
-                printError(
-                    portNoticeLine(notice, options.port.displayName, options.port.devicePath));
+                if (notice == PortNotice::Back)
+                    device = deviceBehind(options.port.devicePath);
+                printError(portNoticeLine(notice, options.port.displayName, device));
             });
     });
     if (!ran || !opened)
