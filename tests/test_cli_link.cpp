@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <signal.h>
 
@@ -460,6 +461,29 @@ TEST(CliLink, ASignalDuringTheWritesOfABatchLetsThePagerBeWrittenWholeAndLogged)
                   "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E "
                   "off, F 1234565: programmed\nThe run was stopped.\n1 programmed, 0 failed.\n");
     }
+}
+
+TEST(CliLink, ASignalBeforeAnythingWasWrittenTriesNoMore) {
+    // A pager that never answers, and Retry asked for five times.
+    QTemporaryDir dir;
+    writeAll(dir.filePath("run.dat"), startUpCodeplugText());
+    test::PtyPager pty(test::realTimePager(), [](sim::PtyServer&) {});
+    pty.pager.addFault(sim::FaultRule(sim::Fault::NoReply, sim::Command::Identify).repeated(-1));
+    ASSERT_TRUE(pty.started) << pty.server.error();
+    QProcess cli;
+    cli.setWorkingDirectory(dir.path());
+    cli.start(QStringLiteral(HALVERNP_CLI_PATH),
+              {"program", "--port", QString::fromStdString(pty.path()), "run.dat", "--retries", "5",
+               "--log", "log.csv"});
+    ASSERT_TRUE(cli.waitForStarted());
+    QThread::msleep(1000);
+    ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), SIGINT), 0);
+    // The identification under way has its time, and no other follows.
+    ASSERT_TRUE(cli.waitForFinished(15000));
+    const std::string err = cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_EQ(err, "Stopping after this pager is written...\n" +
+                       std::string(linkmsg::kProtocolError) + "\n(answered Cancel)\n");
 }
 
 TEST(CliLink, AProgramKilledDuringTheWritesLeavesItsTraceAndTheNextReadWarnsOfIt) {

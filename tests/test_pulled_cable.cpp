@@ -48,6 +48,8 @@ struct CableSession {
     CableSession() {
         test::ensureApplication();
         session.setBackupsDirectory({});
+        // A log of its own: the pagers it cuts off are no other test's.
+        session.setProgrammingLogPath(dir.filePath("log.csv").toStdString());
         const std::string path = cable.toStdString();
         session.attachPort(PortChoice{0, path, path}, serial, clock, false);
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "cli/stop_signals.h"
 #include "link/port_names.h"
 #include "link/settings_file.h"
 
@@ -28,7 +29,8 @@ Answer CliIO::show(const Message& message) {
         case Buttons::Ok:
             return Answer::Ok;
         case Buttons::RetryCancel:
-            if (retriesLeft > 0) {
+            // Asked to stop, nothing more is tried: nothing was written yet.
+            if (retriesLeft > 0 && !stopSignal().load()) {
                 --retriesLeft;
                 printError("(answered Retry)");
                 return Answer::Retry;

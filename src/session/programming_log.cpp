@@ -94,26 +94,31 @@ void addCell(std::string& row, std::string_view text) {
 // No row of the log comes near this length; a longer line is not a row.
 constexpr qint64 kMaxLogLineBytes = 4096;
 
-// The cells of one line of the log, its line end taken off.
-std::vector<std::string> cellsOf(std::string_view line) {
+// One line of the log: its cells, and whether it ends inside a quoted cell
+// (a row cut short).
+struct CsvLine {
+    std::vector<std::string> cells;
+    bool quoteOpen = false;
+};
+
+CsvLine parseLine(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
-    std::vector<std::string> cells(1);
-    bool quoted = false;
+    CsvLine parsed{{std::string()}, false};
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            cells.back() += '"';
+        if (parsed.quoteOpen && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            parsed.cells.back() += '"';
             ++i;
         } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            cells.emplace_back();
+            parsed.quoteOpen = !parsed.quoteOpen;
+        } else if (c == ',' && !parsed.quoteOpen) {
+            parsed.cells.emplace_back();
         } else {
-            cells.back() += c;
+            parsed.cells.back() += c;
         }
     }
-    return cells;
+    return parsed;
 }
 
 // Where the log's header puts the cells a later read looks at.
@@ -164,17 +169,11 @@ std::optional<std::string> endOfCutRow(QFile& file, qint64 size) {
     const qsizetype start = tail.lastIndexOf('\n') + 1;
     if (start == 0 && from > 0)
         return std::string("\r\n");  // longer than any row: not one to complete
-    std::size_t cells = 1;
-    bool quoted = false;
-    for (qsizetype i = start; i < tail.size(); ++i) {
-        if (tail[i] == '"')
-            quoted = !quoted;
-        else if (tail[i] == ',' && !quoted)
-            ++cells;
-    }
-    std::string mend = quoted ? "\"" : "";
-    if (cells < std::size(kColumns))
-        mend.append(std::size(kColumns) - cells, ',');
+    const CsvLine cut = parseLine(
+        std::string_view(tail.constData() + start, static_cast<std::size_t>(tail.size() - start)));
+    std::string mend = cut.quoteOpen ? "\"" : "";
+    if (cut.cells.size() < std::size(kColumns))
+        mend.append(std::size(kColumns) - cut.cells.size(), ',');
     return mend + "\r\n";
 }
 
@@ -319,7 +318,7 @@ std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path, Lo
             while (m > 0 && line[static_cast<std::size_t>(m - 1)] != '\n');
             continue;
         }
-        const std::vector<std::string> cells = cellsOf(text);
+        const std::vector<std::string> cells = parseLine(text).cells;
         if (!at) {
             at = columnsOf(cells);
             if (!at)

@@ -76,6 +76,7 @@ TEST_F(CableWindowTest,
                 // The window opens its port as it starts: the pager must be there.
                 open();
                 window->session().setBackupsDirectory({});
+                window->session().setProgrammingLogPath(cableDir.filePath("log.csv").toStdString());
                 EXPECT_TRUE(io.messages.empty()) << io.texts().front();
             }
             reactivate();
@@ -92,7 +93,15 @@ TEST_F(CableWindowTest,
         plugInto(back);
         reactivate();
         ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
-        EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
+        // A pager whose block write was cut off is told to be programmed again.
+        const std::vector<std::string> texts = io.texts();
+        const bool cutOff = pull.point.reason == R::WriteFailed;
+        ASSERT_EQ(texts.size(), cutOff ? 2u : 1u) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[0], linkmsg::kCodeplugRead);
+        if (cutOff) {
+            EXPECT_TRUE(texts[1].starts_with("The last programming of pager 0000000000 ("))
+                << texts[1];
+        }
         EXPECT_TRUE(unlocked());
         EXPECT_TRUE(widget("btnF7SaveAs")->isEnabled());
     }
