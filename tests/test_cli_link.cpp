@@ -365,7 +365,7 @@ QString lockFileOf(const std::string& device) {
     return QStringLiteral("/var/lock/LCK..") + name.replace('/', '_');
 }
 
-// A pseudo-terminal pager sent the signal 100 bytes into a block, after
+// A pseudo-terminal pager sent the signal some bytes into a block, after
 // the bytes the host sends before Program Pager (a batch run's probe).
 struct SignalledRun {
     QTemporaryDir dir;
@@ -376,10 +376,11 @@ struct SignalledRun {
     std::string err;
 
     SignalledRun(int signal, std::size_t before, const QStringList& options,
-                 std::uint16_t block = 0x000) {
+                 std::uint16_t block = 0x000, std::size_t intoBlock = 100) {
         writeAll(dir.filePath("run.dat"), startUpCodeplugText());
-        const test::PullPoint inBlock{"block write",      sim::Command::Write,     block, 100, 0,
-                                      Outcome::Succeeded, TransactionReason::None, ""};
+        const test::PullPoint inBlock{
+            "block write",      sim::Command::Write,     block, intoBlock, 0,
+            Outcome::Succeeded, TransactionReason::None, ""};
         const std::size_t signalAt = before + test::hostBytesBefore(inBlock, &programPager);
         sim::PagerSetup setup = test::realTimePager();
         setup.batchSize = 2;
@@ -487,35 +488,44 @@ TEST(CliLink, ASignalBeforeAnythingWasWrittenTriesNoMore) {
 }
 
 TEST(CliLink, AProgramKilledDuringTheWritesLeavesItsTraceAndTheNextReadWarnsOfIt) {
-    SignalledRun run(SIGKILL, 0, {}, 0x100);
-    ASSERT_TRUE(run.pty->started) << run.pty->server.error();
-    ASSERT_TRUE(run.signalled.load());
-    EXPECT_EQ(run.cli.exitStatus(), QProcess::CrashExit);
-    const QStringList rows =
-        QString(readAll(run.dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 2);
-    const std::string port = run.pty->path();
-    EXPECT_TRUE(rows[1].contains(QString::fromStdString(port + ",QKAPABA123,010204,010210,")))
-        << rows[1].toStdString();
-    EXPECT_TRUE(rows[1].endsWith(",5,being written,")) << rows[1].toStdString();
+    // Block B's frame is 5 header bytes, 255 data bytes and 2 checksum bytes.
+    const std::pair<const char*, std::size_t> kills[] = {
+        // The pager still waits for the rest of the block.
+        {"in the middle of block B", 100},
+        // The pager answers the block after the host has gone: its answer is
+        // still on its way when the next run starts.
+        {"once block B was sent", 262},
+    };
+    for (const auto& [name, intoBlock] : kills) {
+        SCOPED_TRACE(name);
+        SignalledRun run(SIGKILL, 0, {}, 0x100, intoBlock);
+        ASSERT_TRUE(run.pty->started) << run.pty->server.error();
+        ASSERT_TRUE(run.signalled.load());
+        EXPECT_EQ(run.cli.exitStatus(), QProcess::CrashExit);
+        const QStringList rows =
+            QString(readAll(run.dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 2);
+        const std::string port = run.pty->path();
+        EXPECT_TRUE(rows[1].contains(QString::fromStdString(port + ",QKAPABA123,010204,010210,")))
+            << rows[1].toStdString();
+        EXPECT_TRUE(rows[1].endsWith(",5,being written,")) << rows[1].toStdString();
 
-    // The pager got block A and part of block B, and still waits for the rest
-    // of it when the next run starts.
-    const auto read = runCli({"read", "--port", QString::fromStdString(port), "--log", "log.csv",
-                              "--no-backup", "-o", "read.dat"},
-                             run.dir.path());
-    EXPECT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_NE(read.err.find("The last programming of pager QKAPABA123 ("), std::string::npos)
-        << read.err;
-    EXPECT_NE(read.err.find(", " + port +
-                            ") was interrupted before it ended.\nThe pager may hold parts of "
-                            "two codeplugs: program it again.\n"),
-              std::string::npos)
-        << read.err;
-    // The read worked at the first try (--retries 0 answers a protocol-error
-    // box with Cancel): its first identification went into the block the
-    // pager still waited for, and it repeated it.
-    EXPECT_EQ(read.err.find(linkmsg::kProtocolError), std::string::npos) << read.err;
+        const auto read = runCli({"read", "--port", QString::fromStdString(port), "--log",
+                                  "log.csv", "--no-backup", "-o", "read.dat"},
+                                 run.dir.path());
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        EXPECT_NE(read.err.find("The last programming of pager QKAPABA123 ("), std::string::npos)
+            << read.err;
+        EXPECT_NE(read.err.find(", " + port +
+                                ") was interrupted before it ended.\nThe pager may hold parts "
+                                "of two codeplugs: program it again.\n"),
+                  std::string::npos)
+            << read.err;
+        // The read worked at the first try (--retries 0 answers a
+        // protocol-error box with Cancel): its first identification went
+        // into what the pager was still busy with, and it repeated it.
+        EXPECT_EQ(read.err.find(linkmsg::kProtocolError), std::string::npos) << read.err;
+    }
 }
 
 // --- the byte trace -----------------------------------------------------------

@@ -28,6 +28,8 @@ namespace {
 
 constexpr std::uint32_t kStepPauseMs = 100;
 constexpr std::uint32_t kAfterResetPauseMs = 1500;
+// A pager's answer has no gap this long between its bytes.
+constexpr std::uint32_t kResyncQuietMs = 250;
 constexpr int kResetAttempts = 3;
 constexpr std::string_view kResetCommand = "SQarRST";
 
@@ -206,8 +208,10 @@ TransactionResult identifyAndReadStamp(IOProcess& io, const Wording& wording,
     for (;;) {
         const IdentifyResult id = io.identifyPager();
         if (std::exchange(resync, false) &&
-            (id == IdentifyResult::NoReply || id == IdentifyResult::BadReply))
+            (id == IdentifyResult::NoReply || id == IdentifyResult::BadReply)) {
+            io.drainUntilQuiet(kResyncQuietMs);
             continue;
+        }
         if (id == IdentifyResult::Nak)
             return refuse(dp, kFirmwareNotSupported, Reason::FirmwareNotSupported);
         if (id == IdentifyResult::Identified) {
