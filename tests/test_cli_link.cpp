@@ -9,10 +9,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <signal.h>
 
 #include <atomic>
+#include <optional>
 
 #include "cli_runner.h"
 #include "codeplug/dataprocess.h"
@@ -250,6 +252,17 @@ TEST(CliLink, APortThatCannotBeOpenedFailsWithTheMessageAndAHint) {
     EXPECT_EQ(batch.err, busy + hint);
     EXPECT_TRUE(batch.out.empty()) << batch.out;
     EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
+
+    // A batch that steps the addresses and keeps them nowhere is warned of
+    // at the start.
+    const auto unkept = runCli({"program", "--port", missing, "a.dat", "--batch", "--step", "inc",
+                                "--step-values", "1,1,0,0,0,1"},
+                               dir.path());
+    EXPECT_EQ(unkept.exitCode, 1);
+    EXPECT_EQ(unkept.err,
+              "Warning: without -o the stepped addresses are not kept: the next run starts again "
+              "from the addresses in a.dat.\n" +
+                  busy + hint);
 }
 
 TEST(CliLink, ADuplicateAddressStopsProgramBeforeThePortIsOpened) {
@@ -325,7 +338,8 @@ TEST(CliLink, ABatchOfSimulatedPagersIsProgrammedUpToItsCount) {
     EXPECT_EQ(r.out,
               "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E off, "
               "F 1234565: programmed\n1 programmed, 0 failed.\n");
-    EXPECT_EQ(QString(readAll(dir.filePath("log.csv"))).count("\r\n"), 2);
+    // The header, the row as the writes began and the outcome's.
+    EXPECT_EQ(QString(readAll(dir.filePath("log.csv"))).count("\r\n"), 3);
     ASSERT_EQ(sim.stop(), 0) << sim.errors();
     EXPECT_NE(sim.errors().find("Pager 1 (QKAPABA123) is taken off the line.\n"),
               std::string::npos);
@@ -338,60 +352,173 @@ TEST(CliLink, ABatchOfSimulatedPagersIsProgrammedUpToItsCount) {
     EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
 }
 
-TEST(CliLink, SigtermDuringAWriteLetsThePagerBeWrittenWholeAndLogged) {
+// The lock file QSerialPort keeps for a device while it has it open.
+QString lockFileOf(const std::string& device) {
+    QString name = QString::fromStdString(device).mid(QStringLiteral("/dev/").size());
+    return QStringLiteral("/var/lock/LCK..") + name.replace('/', '_');
+}
+
+// A pseudo-terminal pager sent the signal some bytes into a block, after
+// the bytes the host sends before Program Pager (a batch run's probe).
+struct SignalledRun {
     QTemporaryDir dir;
-    writeAll(dir.filePath("run.dat"), startUpCodeplugText());
-    // The signal comes in the middle of block A: after the probe's four
-    // bytes and a hundred bytes into the block's frame.
-    const std::size_t signalAt = test::hostBytesIntoBlockAOfAProductionWrite();
     std::atomic<qint64> pid{0};
     std::atomic<bool> signalled{false};
-    sim::PagerSetup setup = test::realTimePager();
-    setup.batchSize = 2;
-    setup.serialNumber = "QKAPABA123";
-    test::PtyPager pty(setup, [&](sim::PtyServer& server) {
-        server.onHostBytes(
-            signalAt, [&] { signalled = ::kill(static_cast<pid_t>(pid.load()), SIGTERM) == 0; });
-    });
-    ASSERT_TRUE(pty.started) << pty.server.error();
+    std::optional<test::PtyPager> pty;
+    QProcess cli;
+    std::string err;
 
+    SignalledRun(int signal, std::size_t before, const QStringList& options,
+                 std::uint16_t block = 0x000, std::size_t intoBlock = 100) {
+        writeAll(dir.filePath("run.dat"), startUpCodeplugText());
+        const test::PullPoint inBlock{
+            "block write",      sim::Command::Write,     block, intoBlock, 0,
+            Outcome::Succeeded, TransactionReason::None, ""};
+        const std::size_t signalAt = before + test::hostBytesBefore(inBlock, &programPager);
+        sim::PagerSetup setup = test::realTimePager();
+        setup.batchSize = 2;
+        setup.serialNumber = "QKAPABA123";
+        pty.emplace(setup, [&, signal](sim::PtyServer& server) {
+            server.onHostBytes(signalAt, [&, signal] {
+                signalled = ::kill(static_cast<pid_t>(pid.load()), signal) == 0;
+            });
+        });
+        if (!pty->started)
+            return;
+        cli.setWorkingDirectory(dir.path());
+        cli.start(QStringLiteral(HALVERNP_CLI_PATH),
+                  QStringList{"program", "--port", QString::fromStdString(pty->path()), "run.dat",
+                              "--step", "inc", "--step-values", "1,1,0,0,0,1", "-o", "run.dat",
+                              "--log", "log.csv"} +
+                      options);
+        if (!cli.waitForStarted())
+            return;
+        pid = cli.processId();
+        cli.waitForFinished(90000);
+        err = cli.readAllStandardError().toStdString();
+    }
+
+    // The pager was written whole and reset, told at once that the run stops,
+    // its rows are in the log, the next pager's codeplug was kept, and the
+    // port was let go.
+    void expectWrittenWholeAndLogged() {
+        pty->finish();
+        ASSERT_TRUE(signalled.load());
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 0) << err;
+        // A line of its own, at once: before the pager was written.
+        const QStringList lines = QString::fromStdString(err).split('\n');
+        const auto ack = lines.indexOf("Stopping after this pager is written...");
+        EXPECT_GE(ack, 0) << err;
+        EXPECT_GT(lines.indexOf("Codeplug  Programmed  Successfully!"), ack) << err;
+
+        // The next pager was never looked at.
+        ASSERT_EQ(pty->pager.pagersTakenOff().size(), 1u);
+        const CodeplugImage& eeprom = pty->pager.pagersTakenOff()[0];
+        CodeplugImage sealed = eeprom;
+        sim::VirtualPager::makeChecksumsValid(sealed);
+        EXPECT_TRUE(sealed == eeprom);
+        EXPECT_EQ(eeprom.text(fm::kVersionText, fm::kVersionTextLength), "010210");
+        EXPECT_EQ(eeprom.be24(fm::addressWord(1)) >> 3, 1234560u);
+        EXPECT_EQ(pty->pager.exchanges().back().command, sim::Command::Reset);
+        EXPECT_EQ(pty->pager.pagerNumber(), 1);
+
+        const QStringList rows =
+            QString(readAll(dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_TRUE(rows[1].endsWith(",being written,")) << rows[1].toStdString();
+        EXPECT_TRUE(rows[2].contains(",QKAPABA123,010204,010210,")) << rows[2].toStdString();
+        EXPECT_TRUE(rows[2].endsWith(",programmed,")) << rows[2].toStdString();
+        EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
+        EXPECT_FALSE(QFile::exists(lockFileOf(pty->path())));
+    }
+};
+
+TEST(CliLink, ASignalDuringTheWritesOfOneProgramLetsThePagerBeWrittenWholeAndLogged) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SignalledRun run(signal, 0, {});
+        ASSERT_TRUE(run.pty->started) << run.pty->server.error();
+        run.expectWrittenWholeAndLogged();
+        EXPECT_EQ(run.cli.readAllStandardOutput().toStdString(), "");
+    }
+}
+
+TEST(CliLink, ASignalDuringTheWritesOfABatchLetsThePagerBeWrittenWholeAndLogged) {
+    // SIGHUP: the terminal the run was started from has closed.
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SignalledRun run(signal, 4, {"--batch"});
+        ASSERT_TRUE(run.pty->started) << run.pty->server.error();
+        run.expectWrittenWholeAndLogged();
+        EXPECT_EQ(run.cli.readAllStandardOutput().toStdString(),
+                  "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E "
+                  "off, F 1234565: programmed\nThe run was stopped.\n1 programmed, 0 failed.\n");
+    }
+}
+
+TEST(CliLink, ASignalBeforeAnythingWasWrittenTriesNoMore) {
+    // A pager that never answers, and Retry asked for five times.
+    QTemporaryDir dir;
+    writeAll(dir.filePath("run.dat"), startUpCodeplugText());
+    test::PtyPager pty(test::realTimePager(), [](sim::PtyServer&) {});
+    pty.pager.addFault(sim::FaultRule(sim::Fault::NoReply, sim::Command::Identify).repeated(-1));
+    ASSERT_TRUE(pty.started) << pty.server.error();
     QProcess cli;
     cli.setWorkingDirectory(dir.path());
-    cli.start(
-        QStringLiteral(HALVERNP_CLI_PATH),
-        {"program", "--port", QString::fromStdString(pty.path()), "run.dat", "--batch", "--step",
-         "inc", "--step-values", "1,1,0,0,0,1", "-o", "run.dat", "--log", "log.csv"});
+    cli.start(QStringLiteral(HALVERNP_CLI_PATH),
+              {"program", "--port", QString::fromStdString(pty.path()), "run.dat", "--retries", "5",
+               "--log", "log.csv"});
     ASSERT_TRUE(cli.waitForStarted());
-    pid = cli.processId();
-    ASSERT_TRUE(cli.waitForFinished(90000));
-    pty.finish();
+    QThread::msleep(1000);
+    ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), SIGINT), 0);
+    // The identification under way has its time, and no other follows.
+    ASSERT_TRUE(cli.waitForFinished(15000));
     const std::string err = cli.readAllStandardError().toStdString();
-    ASSERT_TRUE(signalled.load());
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0) << err;
-    EXPECT_EQ(cli.readAllStandardOutput().toStdString(),
-              "pager 1: QKAPABA123, firmware 010204, A 1234560, B 1234561, C off, D off, E off, "
-              "F 1234565: programmed\nThe run was stopped.\n1 programmed, 0 failed.\n");
-    EXPECT_NE(err.find("Codeplug  Programmed  Successfully!"), std::string::npos) << err;
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_EQ(err, "Stopping after this pager is written...\n" +
+                       std::string(linkmsg::kProtocolError) + "\n(answered Cancel)\n");
+}
 
-    // The pager was written whole and reset; the next one was never looked at.
-    ASSERT_EQ(pty.pager.pagersTakenOff().size(), 1u);
-    const CodeplugImage& eeprom = pty.pager.pagersTakenOff()[0];
-    CodeplugImage sealed = eeprom;
-    sim::VirtualPager::makeChecksumsValid(sealed);
-    EXPECT_TRUE(sealed == eeprom);
-    EXPECT_EQ(eeprom.text(fm::kVersionText, fm::kVersionTextLength), "010210");
-    EXPECT_EQ(eeprom.be24(fm::addressWord(1)) >> 3, 1234560u);
-    EXPECT_EQ(pty.pager.exchanges().back().command, sim::Command::Reset);
-    EXPECT_EQ(pty.pager.pagerNumber(), 1);
+TEST(CliLink, AProgramKilledDuringTheWritesLeavesItsTraceAndTheNextReadWarnsOfIt) {
+    // Block B's frame is 5 header bytes, 255 data bytes and 2 checksum bytes.
+    const std::pair<const char*, std::size_t> kills[] = {
+        // The pager still waits for the rest of the block.
+        {"in the middle of block B", 100},
+        // The pager answers the block after the host has gone: its answer is
+        // still on its way when the next run starts.
+        {"once block B was sent", 262},
+    };
+    for (const auto& [name, intoBlock] : kills) {
+        SCOPED_TRACE(name);
+        SignalledRun run(SIGKILL, 0, {}, 0x100, intoBlock);
+        ASSERT_TRUE(run.pty->started) << run.pty->server.error();
+        ASSERT_TRUE(run.signalled.load());
+        EXPECT_EQ(run.cli.exitStatus(), QProcess::CrashExit);
+        const QStringList rows =
+            QString(readAll(run.dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 2);
+        const std::string port = run.pty->path();
+        EXPECT_TRUE(rows[1].contains(QString::fromStdString(port + ",QKAPABA123,010204,010210,")))
+            << rows[1].toStdString();
+        EXPECT_TRUE(rows[1].endsWith(",5,being written,")) << rows[1].toStdString();
 
-    const QStringList rows =
-        QString(readAll(dir.filePath("log.csv"))).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[1].contains(",QKAPABA123,010204,010210,")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[1].endsWith(",programmed,")) << rows[1].toStdString();
-    // The next pager's codeplug was kept before the run ended.
-    EXPECT_EQ(Loaded(dir.filePath("run.dat")).capcode(1), 1234561u);
+        const auto read = runCli({"read", "--port", QString::fromStdString(port), "--log",
+                                  "log.csv", "--no-backup", "-o", "read.dat"},
+                                 run.dir.path());
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        EXPECT_NE(read.err.find("The last programming of pager QKAPABA123 ("), std::string::npos)
+            << read.err;
+        EXPECT_NE(read.err.find(", " + port +
+                                ") was interrupted before it ended.\nThe pager may hold parts "
+                                "of two codeplugs: program it again.\n"),
+                  std::string::npos)
+            << read.err;
+        // The read worked at the first try (--retries 0 answers a
+        // protocol-error box with Cancel): its first identification went
+        // into what the pager was still busy with, and it repeated it.
+        EXPECT_EQ(read.err.find(linkmsg::kProtocolError), std::string::npos) << read.err;
+    }
 }
 
 // --- the byte trace -----------------------------------------------------------

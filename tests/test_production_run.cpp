@@ -104,7 +104,9 @@ struct ProductionLine : test::SessionOnPager<StoppingIO> {
     std::vector<PagerReport> reports;
     std::vector<std::string> savedWhenReported;  // the next pager's file, as each was reported
     std::vector<std::uint64_t> reportedAtMs;
-    std::function<void()> onReport;  // after each report
+    std::function<void()> onReport;                             // after each report
+    std::vector<std::pair<PortNotice, std::uint64_t>> notices;  // and when each came
+    std::function<void(PortNotice)> onNotice;                   // after each notice
 
     explicit ProductionLine(sim::PagerSetup setup) : SessionOnPager(std::move(setup), true) {
         session.attachPort(PortChoice{1, "COM1", "COM1"}, watched, clock, true);
@@ -121,14 +123,21 @@ struct ProductionLine : test::SessionOnPager<StoppingIO> {
 
     ProductionTotals run(ProductionSettings settings) {
         ProductionRun production(session, stop);
-        return production.run(settings, [this](const PagerReport& r) {
-            reports.push_back(r);
-            savedWhenReported.push_back(
-                test::readAll(QString::fromStdString(nextPath)).toStdString());
-            reportedAtMs.push_back(clock.tickMs());
-            if (onReport)
-                onReport();
-        });
+        return production.run(
+            settings,
+            [this](const PagerReport& r) {
+                reports.push_back(r);
+                savedWhenReported.push_back(
+                    test::readAll(QString::fromStdString(nextPath)).toStdString());
+                reportedAtMs.push_back(clock.tickMs());
+                if (onReport)
+                    onReport();
+            },
+            [this](PortNotice notice) {
+                notices.emplace_back(notice, clock.tickMs());
+                if (onNotice)
+                    onNotice(notice);
+            });
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
@@ -213,20 +222,23 @@ TEST(ProductionRun, FivePagersWithAFaultInTheThird) {
     shown.insert(shown.end(), 2, linkmsg::kCodeplugProgrammed);
     EXPECT_EQ(line.io.texts(), shown);
 
-    // The log has a row for every pager.
+    // The log has two rows for every pager: as its writes begin, and when
+    // its programming has ended.
     const QStringList rows =
         QString(test::readAll(QString::fromStdString(line.log))).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(rows.size(), 11);
     EXPECT_TRUE(rows[0].startsWith("Date and time,Port,Serial number,Firmware,"));
-    EXPECT_EQ(rows[1].toStdString(),
-              "2026-12-13 03:15:00,COM1,QKAPABA123,010204,010210,930.5125,1234560,on,"
-              "1234561,on,1234562,off,1234563,off,1234564,off,1234565,on,5,programmed,");
-    EXPECT_TRUE(rows[3].startsWith("2026-12-13 03:15:00,COM1,QKAPABA125,010204,"))
-        << rows[3].toStdString();
-    EXPECT_TRUE(rows[3].contains(",1234562,on,1234563,on,") &&
-                rows[3].endsWith(",5,failed,write failed"))
-        << rows[3].toStdString();
-    EXPECT_TRUE(rows[5].contains("QKAPABA127") && rows[5].contains(",1234563,on,1234564,on,"));
+    const std::string first =
+        "2026-12-13 03:15:00,COM1,QKAPABA123,010204,010210,930.5125,1234560,on,"
+        "1234561,on,1234562,off,1234563,off,1234564,off,1234565,on,5,";
+    EXPECT_EQ(rows[1].toStdString(), first + "being written,");
+    EXPECT_EQ(rows[2].toStdString(), first + "programmed,");
+    EXPECT_TRUE(rows[6].startsWith("2026-12-13 03:15:00,COM1,QKAPABA125,010204,"))
+        << rows[6].toStdString();
+    EXPECT_TRUE(rows[6].contains(",1234562,on,1234563,on,") &&
+                rows[6].endsWith(",5,failed,write failed"))
+        << rows[6].toStdString();
+    EXPECT_TRUE(rows[10].contains("QKAPABA127") && rows[10].contains(",1234563,on,1234564,on,"));
 
     // The file held the codeplug of each pager by the time it was found, and
     // holds the next one's now: a run killed at any point gives no address
@@ -265,6 +277,52 @@ TEST(ProductionRun, AStopEndsTheRunOnlyOnceTheRunningPagerIsDone) {
     EXPECT_TRUE(checksumsValid(line.pager.pagersTakenOff()[0]));
     EXPECT_EQ(line.pager.exchanges().back().command, sim::Command::Reset);
     EXPECT_EQ(line.pager.pagerNumber(), 1);
+}
+
+TEST(ProductionRun, APulledCableIsToldAtOnceAndTheRunGoesOnOnceItIsBack) {
+    // The next pager comes a minute after the first, once the cable is back.
+    sim::PagerSetup setup = batchOf(2);
+    setup.offCableMs = 60000;
+    ProductionLine line(setup);
+    std::uint64_t pulledAtMs = 0;
+    line.onReport = [&] {
+        if (line.reports.size() > 1)
+            return;
+        // The first pager is done: the USB adapter is pulled, and its device
+        // hangs up and goes.
+        line.port.close();
+        line.port.failOpens(OpenError::NotFound);
+        pulledAtMs = line.clock.tickMs();
+    };
+    line.onNotice = [&](PortNotice notice) {
+        if (notice != PortNotice::Lost)
+            return;
+        // Plugged in again 20 s later; a run that kept looking at the dead
+        // port would have no end.
+        line.clock.sleepMs(20000);
+        line.port.failOpens(OpenError::None);
+    };
+    line.watched.stopAtMs = 600000;  // a run that never got the port back
+    const ProductionTotals totals = line.run({2, {}, 1000});
+    EXPECT_EQ(totals.end, RunEnd::Counted);
+    EXPECT_EQ(totals.programmed, 2);
+    EXPECT_EQ(totals.failed, 0);
+    ASSERT_EQ(line.notices.size(), 2u);
+    EXPECT_EQ(line.notices[0].first, PortNotice::Lost);
+    // At the first look at the line after the pull.
+    EXPECT_LE(line.notices[0].second - pulledAtMs, 1000u + Session::kProbeByteWaitMs);
+    EXPECT_EQ(line.notices[1].first, PortNotice::Back);
+    // At the first look once it was back.
+    EXPECT_LE(line.notices[1].second - (line.notices[0].second + 20000), 1000u);
+    EXPECT_EQ(line.lines()[1].substr(0, 20), "pager 2: QKAPABA124,");
+    // The looks at the dead port showed nothing.
+    EXPECT_EQ(line.io.texts(), std::vector<std::string>(2, linkmsg::kCodeplugProgrammed));
+
+    EXPECT_EQ(portNoticeLine(PortNotice::Lost, "COM3", "/dev/ttyUSB0"),
+              "The port COM3 (/dev/ttyUSB0) is gone: the cable or its USB adapter was pulled. "
+              "Waiting for it to come back...");
+    EXPECT_EQ(portNoticeLine(PortNotice::Back, "/dev/ttyUSB0", "/dev/ttyUSB0"),
+              "The port /dev/ttyUSB0 is back: the run goes on.");
 }
 
 TEST(ProductionRun, ARunStopsWhenTheAddressesDidNotStep) {

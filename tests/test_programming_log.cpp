@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <optional>
 #include <string>
 
 #include "cli_runner.h"
@@ -42,13 +46,19 @@ TEST(ProgrammingLog, CellsAreQuotedAndNeverReadAsFormulas) {
         EXPECT_EQ(csvCell(text), cell) << text;
 }
 
-TEST(ProgrammingLog, ANewFileGetsTheHeaderAndEveryRowIsAppended) {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("deep/folder/log.csv").toStdString();
+// A row of a pager on COM1 at 03:15:00 on 13 December 2026.
+ProgrammingRecord recordOf(const std::string& serialNumber) {
     ProgrammingRecord r;
     r.time = QDateTime(QDate(2026, 12, 13), QTime(3, 15, 0));
     r.port = "COM1";
-    r.serialNumber = "=cmd,x";
+    r.serialNumber = serialNumber;
+    return r;
+}
+
+TEST(ProgrammingLog, ANewFileGetsTheHeaderAndEveryRowIsAppended) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("deep/folder/log.csv").toStdString();
+    ProgrammingRecord r = recordOf("=cmd,x");
     r.firmware = "010204";
     r.codeplugVersion = "010210";
     r.frequency = "929.0125";
@@ -83,17 +93,33 @@ TEST(ProgrammingLog, EveryProgramPagerIsNotedWithWhatItLearnedOfThePager) {
     setup.serialNumber = "QKAPABA123";
     LoggedSession f(setup);
     f.pager.addFault(sim::FaultRule(sim::Fault::Nak, sim::Command::Identify));
+    f.pager.addFault(sim::FaultRule(sim::Fault::NoReply, sim::Command::Read).atAddress(0x1EC));
+    f.pager.addFault(sim::FaultRule(sim::Fault::Nak, sim::Command::Write).atAddress(0x100));
+    EXPECT_FALSE(f.session.programPager().ok());
+    EXPECT_FALSE(f.session.programPager().ok());
     EXPECT_FALSE(f.session.programPager().ok());
     ASSERT_TRUE(f.session.programPager().ok());
 
     const QStringList rows = rowsOf(f.log);
-    ASSERT_EQ(rows.size(), 3);
-    // Refused at the identification: neither serial number nor firmware known.
-    EXPECT_TRUE(rows[1].startsWith("2026-12-13 03:15:00,COM1,,,010210,")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[1].endsWith(",refused,firmware not supported")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[2].startsWith("2026-12-13 03:15:00,COM1,QKAPABA123,010204,010210,"))
-        << rows[2].toStdString();
-    EXPECT_TRUE(rows[2].endsWith(",5,programmed,")) << rows[2].toStdString();
+    const std::string at = "2026-12-13 03:15:00,COM1,";
+    const std::string codes =
+        ",930.5125,1234560,on,1234561,on,1234562,off,1234563,off,1234564,"
+        "off,1234565,on,";
+    const std::string pager = at + "QKAPABA123,010204,010210" + codes;
+    const std::vector<std::string> expected = {
+        // Refused at the identification: neither serial number nor firmware known.
+        at + ",,010210" + codes + ",refused,firmware not supported",
+        // Failed before anything was written: no patch kind.
+        at + ",010204,010210" + codes + ",failed,read failed",
+        // A row as the writes begin, and one when they have ended.
+        pager + "5,being written,",
+        pager + "5,failed,write failed",
+        pager + "5,being written,",
+        pager + "5,programmed,",
+    };
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(expected.size() + 1));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(rows[static_cast<qsizetype>(i + 1)].toStdString(), expected[i]) << i;
     EXPECT_EQ(f.session.lastProgramming().serialNumber, "QKAPABA123");
 }
 
@@ -104,17 +130,163 @@ TEST(ProgrammingLog, ALogThatCannotBeWrittenIsToldOnceAndTheProgrammingStillSucc
     ASSERT_TRUE(f.session.programPager().ok());
     const std::vector<std::string> texts = f.io.texts();
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], linkmsg::kCodeplugProgrammed);
+    // Told at the first row, the one before the writes.
     EXPECT_TRUE(
-        texts[1].starts_with("The programming could not be noted in the programming log \"" +
+        texts[0].starts_with("The programming could not be noted in the programming log \"" +
                              f.dir.path().toStdString() + "\":\n"))
-        << texts[1];
+        << texts[0];
+    EXPECT_EQ(texts[1], linkmsg::kCodeplugProgrammed);
     EXPECT_EQ(texts[2], linkmsg::kCodeplugProgrammed);
 
     // Without a log path nothing is written anywhere.
     f.session.setProgrammingLogPath({});
     ASSERT_TRUE(f.session.programPager().ok());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(f.log)));
+}
+
+// The cells of a CSV line as a spreadsheet counts them, with every quote
+// closed; nothing when one is left open.
+std::optional<int> csvCellCount(const QByteArray& line) {
+    int cells = 1;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            ++cells;
+    }
+    return quoted ? std::nullopt : std::optional<int>(cells);
+}
+
+// Every line of the file ends in "\r\n" and has as many cells as its header.
+void expectEveryLineWhole(const std::string& path) {
+    const QByteArray text = test::readAll(QString::fromStdString(path));
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();
+    for (const QByteArray& line : lines) {
+        EXPECT_TRUE(line.endsWith('\r')) << line.toStdString();
+        EXPECT_EQ(csvCellCount(line), std::optional<int>(21)) << line.toStdString();
+    }
+}
+
+TEST(ProgrammingLog, ARowIsAppendedWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("log.csv").toStdString();
+    const ProgrammingRecord r = recordOf("QKAPABA123");
+    ASSERT_TRUE(appendToProgrammingLog(path, r).ok);
+    const std::string row = programmingLogRow(r);
+
+    // A crash left the last row without its line end, or cut it short: it
+    // is completed with empty cells, and the next row starts on a line of its
+    // own.
+    const std::pair<std::size_t, std::string> cuts[] = {
+        {1, "\n"},
+        {2, "\r\n"},
+        {3, ",\r\n"},                                      // the empty Reason cell and the line end
+        {row.size() - 25, std::string(18, ',') + "\r\n"},  // "time,COM1," is left
+    };
+    for (const auto& [cut, mend] : cuts) {
+        QFile file(QString::fromStdString(path));
+        const QByteArray whole = test::readAll(QString::fromStdString(path));
+        ASSERT_TRUE(file.resize(file.size() - static_cast<qint64>(cut)));
+        ASSERT_TRUE(appendToProgrammingLog(path, r).ok);
+        const QByteArray cutRow = QByteArray::fromStdString(row.substr(0, row.size() - cut));
+        EXPECT_EQ(test::readAll(QString::fromStdString(path)).toStdString(),
+                  (whole.left(whole.size() - static_cast<qsizetype>(row.size())) + cutRow +
+                   QByteArray::fromStdString(mend + row))
+                      .toStdString())
+            << cut;
+    }
+    // Cut inside a quoted cell, the quote is closed.
+    ProgrammingRecord quoted = r;
+    quoted.frequency = "a,b";
+    ASSERT_TRUE(appendToProgrammingLog(path, quoted).ok);
+    {
+        QFile file(QString::fromStdString(path));
+        const std::string quotedRow = programmingLogRow(quoted);
+        const std::size_t inQuote = quotedRow.find("a,b") + 2;
+        ASSERT_TRUE(file.resize(file.size() - static_cast<qint64>(quotedRow.size() - inQuote)));
+        ASSERT_TRUE(appendToProgrammingLog(path, r).ok);
+    }
+    expectEveryLineWhole(path);
+    const QByteArray before = test::readAll(QString::fromStdString(path));
+
+    // A disk that fills up partway through the row (a file size limit here):
+    // the part written is taken off again, at every point of the row.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1}, row.size() - 1}) {
+        struct rlimit limit = old;
+        limit.rlim_cur = static_cast<rlim_t>(before.size()) + room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const FileResult result = appendToProgrammingLog(path, r);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        EXPECT_FALSE(result.ok) << room;
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(test::readAll(QString::fromStdString(path)), before) << room;
+    }
+    // With just room for it, the row goes in.
+    struct rlimit limit = old;
+    limit.rlim_cur = static_cast<rlim_t>(before.size() + static_cast<qsizetype>(row.size()));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const FileResult fits = appendToProgrammingLog(path, r);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(fits.ok) << fits.error;
+    EXPECT_EQ(test::readAll(QString::fromStdString(path)), before + QByteArray::fromStdString(row));
+    expectEveryLineWhole(path);
+}
+
+TEST(ProgrammingLog, AReadWarnsOfAPagerWhoseLastProgrammingWasInterrupted) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, ProgrammingRecord>> rows;  // serial number, row
+        bool warned;
+    };
+    ProgrammingRecord writing;
+    writing.time = QDateTime(QDate(2026, 12, 12), QTime(16, 5, 9));
+    writing.port = "COM3";
+    writing.beingWritten = true;
+    ProgrammingRecord done = writing;
+    done.beingWritten = false;
+    ProgrammingRecord writeFailed = done;
+    writeFailed.result = TransactionResult::failed(TransactionReason::WriteFailed);
+    ProgrammingRecord resetFailed = done;
+    resetFailed.result = TransactionResult::failed(TransactionReason::ResetFailed);
+    const Case cases[] = {
+        {"killed during the writes", {{"QKAPABA123", writing}}, true},
+        {"a block write failed", {{"QKAPABA123", writing}, {"QKAPABA123", writeFailed}}, true},
+        {"written whole", {{"QKAPABA123", writing}, {"QKAPABA123", done}}, false},
+        {"written whole, not reset", {{"QKAPABA123", writing}, {"QKAPABA123", resetFailed}}, false},
+        {"programmed again since",
+         {{"QKAPABA123", writing},
+          {"QKAPABA124", done},
+          {"QKAPABA123", writing},
+          {"QKAPABA123", done}},
+         false},
+        {"another pager's", {{"QKAPABA124", writing}}, false},
+        {"no row", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::PagerSetup setup;
+        setup.serialNumber = "QKAPABA123";
+        LoggedSession f(setup);
+        for (auto [serial, row] : c.rows) {
+            row.serialNumber = serial;
+            ASSERT_TRUE(appendToProgrammingLog(f.log, row).ok);
+        }
+        ASSERT_TRUE(f.session.readPager().ok());
+        std::vector<std::string> shown{linkmsg::kCodeplugRead};
+        if (c.warned)
+            shown.push_back(
+                "The last programming of pager QKAPABA123 (2026-12-12 16:05:09, COM3) was "
+                "interrupted before it ended.\nThe pager may hold parts of two codeplugs: "
+                "program it again.");
+        EXPECT_EQ(f.io.texts(), shown);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "cli_runner.h"
@@ -47,6 +48,8 @@ struct CableSession {
     CableSession() {
         test::ensureApplication();
         session.setBackupsDirectory({});
+        // A log of its own: the pagers it cuts off are no other test's.
+        session.setProgrammingLogPath(dir.filePath("log.csv").toStdString());
         const std::string path = cable.toStdString();
         session.attachPort(PortChoice{0, path, path}, serial, clock, false);
     }
@@ -199,6 +202,76 @@ TEST(PulledCable, UnderTheCommandLine) {
     for (const PullPoint& program : programs)
         pullUnderCli(program, &programPager, {"program", "in.dat"},
                      std::string(program.message) + "\n");
+}
+
+// Reads the process's standard error into err until it holds text; false
+// when it did not come within timeoutMs.
+bool waitForError(QProcess& process, std::string& err, const std::string& text, int timeoutMs) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (err.find(text) == std::string::npos) {
+        if (Clock::now() >= until)
+            return false;
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError().toStdString();
+    }
+    return true;
+}
+
+TEST(PulledCable, DuringABatchRunIsToldAtOnceAndTheRunGoesOnOnceItIsBack) {
+    test::ensureApplication();
+    QTemporaryDir dir;
+    const QString cable = dir.filePath(QFileInfo(dir.path()).fileName() + "-cable");
+    test::writeAll(dir.filePath("in.dat"), codeplugText(sim::VirtualPager::defaultEeprom()));
+    const auto plugInto = [&](const test::PtyPager& pty) {
+        QFile::remove(cable);
+        ASSERT_TRUE(QFile::link(QString::fromStdString(pty.path()), cable));
+    };
+    // The cable with no pager on it yet: nothing answers.
+    sim::PagerSetup silent = test::realTimePager();
+    std::optional<test::PtyPager> pty(std::in_place, silent, [](sim::PtyServer&) {});
+    pty->pager.addFault(sim::FaultRule(sim::Fault::NoReply, Command::Identify).repeated(-1));
+    ASSERT_TRUE(pty->started) << pty->server.error();
+    plugInto(*pty);
+    const std::string first = pty->path();
+
+    QProcess cli;
+    cli.setWorkingDirectory(dir.path());
+    cli.setProcessEnvironment(test::dataHomeIn(dir.filePath("data")));
+    cli.start(QStringLiteral(HALVERNP_CLI_PATH),
+              {"program", "--port", cable, "in.dat", "--batch", "--count", "1"});
+    std::string err;
+    ASSERT_TRUE(waitForError(cli, err, "Waiting for pagers", 10000)) << err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    // The USB adapter is pulled: its device hangs up and goes.
+    const Clock::time_point pulled = Clock::now();
+    pty.reset();
+    QFile::remove(cable);
+    const std::string gone = "The port " + cable.toStdString() + " (" + first +
+                             ") is gone: the cable or its USB adapter was pulled. Waiting for it "
+                             "to come back...\n";
+    ASSERT_TRUE(waitForError(cli, err, gone, 10000)) << err;
+    EXPECT_LT(msBetween(pulled, Clock::now()), 2500);
+    // Told once, however long it stays away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    err += cli.readAllStandardError().toStdString();
+    EXPECT_EQ(err.find(gone), err.rfind(gone)) << err;
+
+    sim::PagerSetup pager = test::realTimePager();
+    pager.serialNumber = "QKAPABA123";
+    pty.emplace(pager, [](sim::PtyServer&) {});
+    ASSERT_TRUE(pty->started) << pty->server.error();
+    plugInto(*pty);
+    ASSERT_TRUE(cli.waitForFinished(90000));
+    err += cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitCode(), 0) << err;
+    EXPECT_NE(err.find(gone + "The port " + cable.toStdString() + " (" + pty->path() +
+                       ") is back: the run goes on.\n"),
+              std::string::npos)
+        << err;
+    const std::string out = cli.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(out.starts_with("pager 1: QKAPABA123, firmware 010204,")) << out;
+    EXPECT_TRUE(out.ends_with(": programmed\n1 programmed, 0 failed.\n")) << out;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "cli/cli_batch.h"
 
-#include <signal.h>
+#include <QFileInfo>
 
 #include <string>
 
@@ -9,14 +9,12 @@
 
 namespace halvernp::cli {
 
-namespace {
-
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void requestStop(int) {
-    stopRequested = true;
+std::string deviceBehind(const std::string& path) {
+    const QString canonical = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical.toStdString();
 }
+
+namespace {
 
 void printLine(const std::string& text) {
     printOutput(text + "\n");
@@ -24,21 +22,9 @@ void printLine(const std::string& text) {
 
 }  // namespace
 
-const std::atomic<bool>& stopSignal() {
-    return stopRequested;
-}
-
-bool catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
 int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettings& settings) {
-    if (!catchStopSignals()) {
-        printError("Cannot catch SIGINT and SIGTERM.");
+    if (!catchStopSignals(kStoppingAfterThisPager)) {
+        printError(kCannotCatchSignals);
         return kExitFailure;
     }
     ProductionTotals totals;
@@ -49,12 +35,23 @@ int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettin
             return;
         printError("Waiting for pagers on " + options.port.displayName +
                    "; Ctrl+C ends the run between two pagers.");
+        // The device behind a link (/dev/serial/by-id/...) is named as it
+        // was while the port was there: once the cable is pulled the link is
+        // gone.
+        std::string device = deviceBehind(options.port.devicePath);
         ProductionRun run(cli.session, stopSignal());
-        totals = run.run(settings, [&](const PagerReport& report) {
-            printLine(pagerLine(report));
-            // Each pager has the protocol-error box answered as the first.
-            cli.io.retriesLeft = options.retries;
-        });
+        totals = run.run(
+            settings,
+            [&](const PagerReport& report) {
+                printLine(pagerLine(report));
+                // Each pager has the protocol-error box answered as the first.
+                cli.io.retriesLeft = options.retries;
+            },
+            [&](PortNotice notice) {
+                if (notice == PortNotice::Back)
+                    device = deviceBehind(options.port.devicePath);
+                printError(portNoticeLine(notice, options.port.displayName, device));
+            });
     });
     if (!ran || !opened)
         return kExitFailure;

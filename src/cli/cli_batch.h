@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
 #include <functional>
 
 #include "cli/cli_io.h"
+#include "cli/stop_signals.h"
 #include "link/port_names.h"
 #include "session/production_run.h"
 
@@ -26,10 +26,9 @@ struct LinkOptions {
 bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
             const std::function<void()>& work);
 
-// Set by SIGINT and SIGTERM once catchStopSignals has run.
-const std::atomic<bool>& stopSignal();
-// The handlers only set the flag; system calls they interrupt are restarted.
-bool catchStopSignals();
+// The device a port's path leads to through any links
+// (/dev/serial/by-id/...); the path itself when it leads nowhere.
+std::string deviceBehind(const std::string& path);
 
 // program --batch: a production run on the port from the session's codeplug,
 // one line on standard output for each pager and the totals at the end. The

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "cli/stop_signals.h"
 #include "files/file_system.h"
 #include "files/local_path.h"
 #include "link/port_names.h"
@@ -37,7 +38,8 @@ Answer CliIO::show(const Message& message) {
         case Buttons::Ok:
             return Answer::Ok;
         case Buttons::RetryCancel:
-            if (retriesLeft > 0) {
+            // Asked to stop, nothing more is tried: nothing was written yet.
+            if (retriesLeft > 0 && !stopSignal().load()) {
                 --retriesLeft;
                 say("(answered Retry)");
                 return Answer::Retry;

@@ -284,6 +284,8 @@ int runRead(const QStringList& args) {
     parser.addOption({{"o", "output"}, "File to save the codeplug to.", "OUT.dat"});
     parser.addOption({"json", "Print both option pages as one JSON object."});
     parser.addOption({"no-backup", "Keep no copy of the codeplug read in the backups folder."});
+    parser.addOption(
+        {"log", "Look the pager up in FILE.csv instead of the programming log.", "FILE"});
     QString error;
     if (!parseArguments(parser, "read", args, error))
         return usageError(error, kUsage);
@@ -300,6 +302,8 @@ int runRead(const QStringList& args) {
     cli.io.retriesLeft = options->retries;
     if (parser.isSet("no-backup"))
         cli.session.setBackupsDirectory({});
+    if (parser.isSet("log"))
+        cli.session.setProgrammingLogPath(parser.value("log").toStdString());
     const auto result = runOnPort(cli, *options, Transaction::Read);
     if (!result || exitStatusOf(*result, 0, cli.io, "The pager was not read.") != kExitOk)
         return kExitFailure;
@@ -381,12 +385,23 @@ int runProgram(const QStringList& args) {
     if (parser.isSet("log"))
         cli.session.setProgrammingLogPath(pathArgument(parser.value("log")));
     if (parser.isSet("batch")) {
+        if (parser.isSet("step") && out.empty())
+            printError(
+                "Warning: without -o the stepped addresses are not kept: the next run "
+                "starts again from the addresses in " +
+                in + ".");
         const int status =
             station ? runStation(
                           cli, {in, *assignments, *station, options->retries, parser.isSet("yes")},
                           *production)
                     : runBatch(cli, *options, *production);
         return status == kExitOk && replaced ? kExitReplaced : status;
+    }
+    // A request to stop (Ctrl+C, kill, the terminal closing) lets the pager
+    // be written whole and its row be logged; the run ends afterwards.
+    if (!catchStopSignals(kStoppingAfterThisPager)) {
+        printError(kCannotCatchSignals);
+        return kExitFailure;
     }
     const int messagesBefore = cli.io.messagesShown;
     const auto result = runOnPort(cli, *options, Transaction::Program);

@@ -368,7 +368,7 @@ int runSimulate(const QStringList& args) {
         }
     }
     if (!catchStopSignals()) {
-        printError("Cannot catch SIGINT and SIGTERM.");
+        printError(kCannotCatchSignals);
         return kExitFailure;
     }
     for (const auto& one : served)

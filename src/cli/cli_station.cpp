@@ -207,7 +207,7 @@ std::optional<std::vector<PortChoice>> stationPorts(const QStringList& names, QS
 int runStation(CliSession& templateSession, const StationSetup& setup,
                const ProductionSettings& settings) {
     if (!catchStopSignals()) {
-        printError("Cannot catch SIGINT and SIGTERM.");
+        printError(kCannotCatchSignals);
         return kExitFailure;
     }
     std::vector<std::string> names;
@@ -252,6 +252,16 @@ int runStation(CliSession& templateSession, const StationSetup& setup,
         dp.controls.setObserver(nullptr);
         if (!hint.empty())
             view.message(i, hint);
+    });
+    // A port lost during the run is told at once, with the device behind it
+    // as it was while it was there; the run waits for it on that port alone.
+    std::vector<std::string> devices;
+    for (const PortChoice& port : setup.ports)
+        devices.push_back(deviceBehind(port.devicePath));
+    station.setPortNotice([&](std::size_t i, PortNotice notice) {
+        if (notice == PortNotice::Back)
+            devices[i] = deviceBehind(setup.ports[i].devicePath);
+        view.message(i, portNoticeLine(notice, setup.ports[i].displayName, devices[i]));
     });
     station.setStopping(
         [&view] { view.message({}, "Stopping: every pager being written is finished first."); });

@@ -30,12 +30,13 @@ const std::vector<Verb>& verbs() {
          "they are the same, 1 when they differ, 2 on a usage error or a file it cannot read."},
         {"read", runRead, "read --port PORT [-o OUT.dat] [--json]    read a pager",
          "Usage: halvernp-cli read --port PORT [-o OUT.dat] [--json] [--retries N]\n"
-         "                         [--trace FILE [--force]] [--no-backup]\n"
+         "                         [--trace FILE [--force]] [--no-backup] [--log FILE.csv]\n"
          "Reads the pager on PORT (COM1 to COM256, or a device path such as /dev/ttyUSB0).\n"
          "With -o the codeplug is saved to OUT as Save Codeplug saves it, an existing OUT\n"
          "kept as OUT.bak; with --json both option pages are printed as show --json does.\n"
          "The codeplug read is also kept in the backups folder unless --no-backup is given.\n"
-         "An existing trace FILE is replaced only with --force."},
+         "An existing trace FILE is replaced only with --force. A pager whose last programming\n"
+         "in the programming log (or in FILE.csv) was interrupted is warned of."},
         {"program", runProgram,
          "program --port PORT IN.dat [NAME=VALUE ...] [-o OUT.dat] [--batch]\n"
          "                                            program a pager",

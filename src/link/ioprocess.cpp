@@ -109,6 +109,16 @@ void IOProcess::reopenPort() {
     purgePort();
 }
 
+void IOProcess::drainUntilQuiet(std::uint32_t quietMs) {
+    const std::uint32_t byteWait = byteWaitMs();
+    setByteWaitMs(quietMs);
+    std::uint8_t byte = 0;
+    for (std::size_t n = 0; n < kRxBufferSize && readByte(byte); ++n) {
+    }
+    setByteWaitMs(byteWait);
+    purgePort();
+}
+
 bool IOProcess::sendFrame(std::span<const std::uint8_t> bytes, std::uint32_t pauseMs,
                           const std::function<void(std::size_t)>& afterByte) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -125,6 +125,10 @@ class IOProcess : public TSerial {
     // Purge, close, open at 1200 8N1, purge: how every transaction starts.
     void reopenPort();
 
+    // Reads and drops what the pager still sends until the line has been
+    // silent for quietMs (at most a buffer's worth), then purges.
+    void drainUntilQuiet(std::uint32_t quietMs);
+
     void pause(std::uint32_t ms) { clock_.sleepMs(ms); }
     DataProcess& data() { return data_; }
     Clock& clock() { return clock_; }
@@ -140,6 +144,17 @@ class IOProcess : public TSerial {
     // before it was fitted to this program (the Standby Power LED scale of
     // its firmware): what a backup of the read keeps.
     CodeplugImage codeplugAsRead;
+
+    // Runs once in a Program Pager, just before its first block write: from
+    // then on the pager is being written.
+    std::function<void()> writingBegins;
+
+    // The pager may still be waiting for the rest of a block whose write was
+    // cut off, or still be sending its answer to it: the next transaction
+    // repeats its first identification once, quietly, when it goes unanswered
+    // or is answered with garbage, after the line has fallen silent (by then
+    // the pager has given up on the block and listens again).
+    bool resyncFirst = false;
 
     std::string identificationText;
     std::string pagerVersionText = "000000";

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <utility>
 
 #include "codeplug/address_rules.h"
 #include "codeplug/battery.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr std::uint32_t kStepPauseMs = 100;
 constexpr std::uint32_t kAfterResetPauseMs = 1500;
+// A pager's answer has no gap this long between its bytes.
+constexpr std::uint32_t kResyncQuietMs = 250;
 constexpr int kResetAttempts = 3;
 constexpr std::string_view kResetCommand = "SQarRST";
 
@@ -201,8 +204,14 @@ bool retryAfterProtocolError(DataProcess& dp) {
 TransactionResult identifyAndReadStamp(IOProcess& io, const Wording& wording,
                                        const AfterIdentified& afterIdentified) {
     DataProcess& dp = io.data();
+    bool resync = std::exchange(io.resyncFirst, false);
     for (;;) {
         const IdentifyResult id = io.identifyPager();
+        if (std::exchange(resync, false) &&
+            (id == IdentifyResult::NoReply || id == IdentifyResult::BadReply)) {
+            io.drainUntilQuiet(kResyncQuietMs);
+            continue;
+        }
         if (id == IdentifyResult::Nak)
             return refuse(dp, kFirmwareNotSupported, Reason::FirmwareNotSupported);
         if (id == IdentifyResult::Identified) {
@@ -548,6 +557,8 @@ TransactionResult adaptImageToPager(IOProcess& io, ProgramRun&) {
 TransactionResult writeBlocksAB(IOProcess& io, ProgramRun&) {
     DataProcess& dp = io.data();
     sealChecksum(dp.working, fm::kBlockA);
+    if (io.writingBegins)
+        io.writingBegins();
     if (const TransactionResult r = writeImageArea(io, fm::kBlockA, ProgressMode::BlockA); !r.ok())
         return r;
     io.purgePort();

@@ -32,6 +32,9 @@ class TSerial {
     bool purgePort();
 
     bool opened() const { return opened_; }
+    // Whether the device is open: false once it has hung up (the cable or its
+    // USB adapter pulled), though the port was opened.
+    bool deviceOpen() const { return port_.isOpen(); }
     // How long a byte may take to arrive or to leave.
     std::uint32_t byteWaitMs() const { return port_.byteWaitMs(); }
     void setByteWaitMs(std::uint32_t ms) { port_.setByteWaitMs(ms); }

@@ -52,7 +52,9 @@ std::string orUnknown(const std::string& text) {
 ProductionRun::ProductionRun(Session& session, const std::atomic<bool>& stop)
     : session_(session), stop_(stop) {}
 
-ProductionTotals ProductionRun::run(const ProductionSettings& settings, const Report& report) {
+ProductionTotals ProductionRun::run(const ProductionSettings& settings, const Report& report,
+                                    const Notice& notice) {
+    notice_ = notice;
     ProductionTotals totals;
     for (int number = 1;; ++number) {
         if (const auto end = programNext(settings, number, totals, report)) {
@@ -108,8 +110,18 @@ bool ProductionRun::waitUntil(bool present, std::uint32_t intervalMs) {
             return false;
         nextProbeMs_ = session_.link()->clock().tickMs() + intervalMs;
         inARow = answered(session_.probePager()) == present ? inARow + 1 : 0;
+        watchPort();
     }
     return true;
+}
+
+void ProductionRun::watchPort() {
+    const bool lost = !session_.link()->deviceOpen();
+    if (lost == portLost_)
+        return;
+    portLost_ = lost;
+    if (notice_)
+        notice_(lost ? PortNotice::Lost : PortNotice::Back);
 }
 
 bool ProductionRun::pauseUntil(std::uint64_t untilMs) {
@@ -132,6 +144,15 @@ bool ProductionRun::addressesStepped(const CodesWritten& written) const {
         if (written[i].enabled && dp.stepValues[i] > 0 && next[i].address == written[i].address)
             return false;
     return true;
+}
+
+std::string portNoticeLine(PortNotice notice, const std::string& port, const std::string& device) {
+    const std::string named = "The port " + port + (device == port ? "" : " (" + device + ")");
+    return notice == PortNotice::Lost
+               ? named +
+                     " is gone: the cable or its USB adapter was pulled. Waiting for it to "
+                     "come back..."
+               : named + " is back: the run goes on.";
 }
 
 std::string pagerLine(const PagerReport& report) {

@@ -50,6 +50,13 @@ enum class RunEnd {
     CannotProgram,  // Program Pager would not start (no port, a field value)
 };
 
+// What befell the port during a run.
+enum class PortNotice {
+    Lost,  // the device is gone (the cable or its USB adapter pulled): the run
+           // waits for it, looking about once a second
+    Back,  // it could be opened again: the run goes on
+};
+
 // One pager of the run: its place (from 1) and what its programming did.
 struct PagerReport {
     int number = 0;
@@ -86,11 +93,15 @@ inline constexpr int kSilentProbesTakenOff = 3;
 class ProductionRun {
   public:
     using Report = std::function<void(const PagerReport&)>;
+    using Notice = std::function<void(PortNotice)>;
 
     // The session must have a port attached.
     ProductionRun(Session& session, const std::atomic<bool>& stop);
 
-    ProductionTotals run(const ProductionSettings& settings, const Report& report);
+    // Each pager goes to report; a port lost and back again goes to notice
+    // at once.
+    ProductionTotals run(const ProductionSettings& settings, const Report& report,
+                         const Notice& notice = {});
     // Before run: what a station adds around each pager.
     void setHooks(ProductionHooks hooks) { hooks_ = std::move(hooks); }
 
@@ -115,13 +126,21 @@ class ProductionRun {
     // Whether each code switched on with a step of its own moved to another
     // address.
     bool addressesStepped(const CodesWritten& written) const;
+    // Tells a port lost or back, once each time, after a look at the line.
+    void watchPort();
 
     Session& session_;
     const std::atomic<bool>& stop_;
     ProductionHooks hooks_;
     // When the next look at the line may start, on the link's clock.
     std::uint64_t nextProbeMs_ = 0;
+    Notice notice_;
+    bool portLost_ = false;
 };
+
+// The line a production run prints when its port is lost or back, naming the
+// port and its device: "The port COM3 (/dev/ttyUSB0) is gone: ...".
+std::string portNoticeLine(PortNotice notice, const std::string& port, const std::string& device);
 
 // The line a production run prints for a pager:
 // "pager 3: QKAPABA125, firmware 010204, A 1234562, B 1234563, C off, D off,

@@ -103,12 +103,10 @@ std::string serialNumberOf(const CodeplugImage& image) {
 }
 
 // Whether the image's serial number after a Program Pager is the pager's:
-// once the pager was written (in part or whole) it is, and so it is once it
-// was taken from the pager (it changed); before that the image's own is not
-// the pager's.
-bool serialNumberIsThePagers(const TransactionResult& result, bool changed) {
-    return result.ok() || changed || result.reason == TransactionReason::WriteFailed ||
-           result.reason == TransactionReason::ResetFailed;
+// once the pager is being written it is, and so it is once it was taken from
+// the pager (it changed); before that the image's own is not the pager's.
+bool serialNumberIsThePagers(const TransactionResult& result, bool changed, bool written) {
+    return result.ok() || changed || written;
 }
 
 std::string cannotWriteText(const std::string& path, const std::string& reason) {
@@ -293,8 +291,22 @@ TransactionResult Session::readPager() {
         editing_.showActivePage();
         markSaved();
         keepBackupOfRead();
+        warnOfInterruptedProgramming();
     }
     return result;
+}
+
+void Session::warnOfInterruptedProgramming() {
+    if (logPath_.empty())
+        return;
+    const std::string serial = serialNumberOf(dp_.working);
+    const auto latest = latestProgrammingOf(logPath_, LogKey::SerialNumber, serial);
+    if (!latest || !latest->interrupted)
+        return;
+    dp_.message("The last programming of pager " + serial + " (" + latest->time + ", " +
+                latest->port +
+                ") was interrupted before it ended.\nThe pager may hold parts of two "
+                "codeplugs: program it again.");
 }
 
 std::string Session::defaultBackupsDirectory() {
@@ -329,8 +341,18 @@ TransactionResult Session::programPager() {
         const CodesWritten codes = codesOf(dp_.working);
         const std::string serialBefore = serialNumberOf(dp_.working);
         link_->identificationText.clear();
+        // A row before the first block write: a run killed during the writes
+        // still leaves the pager's trace in the log.
+        bool written = false;
+        link_->writingBegins = [&] {
+            written = true;
+            ProgrammingRecord beingWritten = recordProgramming(codes, serialBefore, {}, true);
+            beingWritten.beingWritten = true;
+            logProgramming(beingWritten);
+        };
         const TransactionResult result = halvernp::programPager(*link_);
-        lastProgramming_ = recordProgramming(codes, serialBefore, result);
+        link_->writingBegins = nullptr;
+        lastProgramming_ = recordProgramming(codes, serialBefore, result, written);
         logProgramming(lastProgramming_);
         // The pager holds the codeplug; the addresses stepped for the next
         // pager are the program's own change.
@@ -342,7 +364,7 @@ TransactionResult Session::programPager() {
 
 ProgrammingRecord Session::recordProgramming(const CodesWritten& codes,
                                              const std::string& serialBefore,
-                                             const TransactionResult& result) {
+                                             const TransactionResult& result, bool written) {
     ProgrammingRecord record;
     record.time = backupClock_();
     record.port = link_->name();
@@ -351,12 +373,13 @@ ProgrammingRecord Session::recordProgramming(const CodesWritten& codes,
     record.codeplugVersion = dp_.working.text(fieldmap::kVersionText, fieldmap::kVersionTextLength);
     record.frequency = dp_.controls.text(ctl::edtFrequency);
     const std::string serial = serialNumberOf(dp_.working);
-    if (serialNumberIsThePagers(result, serial != serialBefore))
+    if (serialNumberIsThePagers(result, serial != serialBefore, written))
         record.serialNumber = serial;
-    // The identification text is set only when the pager identified itself.
+    // The identification text is set only when the pager identified itself;
+    // a patch kind only goes with a pager that was written.
     if (!link_->identificationText.empty()) {
         record.firmware = firmwareTextOf(link_->identificationText);
-        if (const auto version = firmwareVersionOf(record.firmware))
+        if (const auto version = firmwareVersionOf(record.firmware); version && written)
             record.patchKind = patchKindFor(*version);
     }
     return record;
@@ -377,7 +400,9 @@ IdentifyResult Session::probePager() {
     if (!link_)
         return IdentifyResult::SendFailed;
     const ProbeScope probing(io_, *link_);
-    if (!link_->opened())
+    // A port whose device hung up (a cable pulled) is opened again, once the
+    // device is back.
+    if (!link_->opened() || !link_->deviceOpen())
         link_->reopenPort();
     return link_->identifyPager();
 }
@@ -387,7 +412,21 @@ TransactionResult Session::runTransaction(const std::function<TransactionResult(
         return TransactionResult::failed(TransactionReason::NoPort);
     if (editing_.commitPendingEdit() == CommitResult::Abandon)
         return TransactionResult::refused(TransactionReason::PendingEdit);
-    return transaction();
+    link_->resyncFirst = writesCutOffOnThisPort();
+    const TransactionResult result = transaction();
+    writesCutOff_ = result.reason == TransactionReason::WriteFailed;
+    return result;
+}
+
+bool Session::writesCutOffOnThisPort() const {
+    if (writesCutOff_)
+        return true;
+    // Another run on this port (killed, or without power) may have stopped in
+    // the middle of a block: its rows tell.
+    if (logPath_.empty())
+        return false;
+    const auto latest = latestProgrammingOf(logPath_, LogKey::Port, link_->name());
+    return latest && latest->interrupted;
 }
 
 }  // namespace halvernp

@@ -141,7 +141,10 @@ class Session {
     // with Refused, reason PendingEdit), then the transaction runs on the
     // attached port. Without a port they fail with NoPort. After a read
     // the active page is shown afresh, as after a load, and the codeplug
-    // read is kept in the backups folder.
+    // read is kept in the backups folder. A pager whose latest row in the
+    // programming log tells of writes that never ended (the program was
+    // killed, the power failed, a block write failed) is warned of: it may
+    // hold parts of two codeplugs and is to be programmed again.
     TransactionResult readPager();
     TransactionResult programPager();
 
@@ -166,7 +169,8 @@ class Session {
     const std::string& lastBackupPath() const { return lastBackupPath_; }
 
     // The programming log: every Program Pager that reached the pager
-    // (successful or not) appends one row to a CSV file, by default
+    // (successful or not) appends a row to a CSV file, and one more before
+    // its first block write (outcome "being written"), by default
     // programming-log.csv in the user's data folder, beside the backups
     // folder. A row that cannot be written does not fail the programming; the
     // first such failure of a session is shown as a plain message.
@@ -178,7 +182,8 @@ class Session {
     const ProgrammingRecord& lastProgramming() const { return lastProgramming_; }
 
     // A quiet look at the line: the pager's identification alone, without
-    // a message whatever happens (a port that was closed is opened first),
+    // a message whatever happens (a port that was closed, or whose device
+    // hung up, is opened first),
     // waiting kProbeByteWaitMs for each byte of the answer instead of the
     // transactions' full byte wait. What the identification came to; NoReply
     // or SendFailed when nothing answered.
@@ -193,7 +198,10 @@ class Session {
     void markSaved();
     void keepBackupOfRead();
     ProgrammingRecord recordProgramming(const CodesWritten& codes, const std::string& serialBefore,
-                                        const TransactionResult& result);
+                                        const TransactionResult& result, bool written);
+    void warnOfInterruptedProgramming();
+    // The last writes on the port may have stopped in the middle of a block.
+    bool writesCutOffOnThisPort() const;
     void logProgramming(const ProgrammingRecord& record);
     SaveResult reportReplace(const std::string& path, const ReplaceResult& replaced);
     TransactionResult runTransaction(const std::function<TransactionResult()>& transaction);
@@ -211,6 +219,7 @@ class Session {
     bool logFailureShown_ = false;
     CodeplugImage savedImage_;
     std::uint64_t savedTypedEdits_ = 0;
+    bool writesCutOff_ = false;  // the last transaction's block write failed
 };
 
 }  // namespace halvernp

@@ -192,13 +192,20 @@ ProductionTotals Station::runPort(std::size_t port, ProductionSettings settings)
 
     ProductionRun production(session, stopPorts_);
     production.setHooks(std::move(hooks));
-    ProductionTotals totals = production.run(settings, [&](const PagerReport& r) {
-        const std::lock_guard lock(reportMutex_);
-        PagerReport numbered = r;
-        numbered.number = ++reported_;
-        report_(port, numbered);
-        state_(port, r.record.result.ok() ? PortState::TakeOff : PortState::Failed);
-    });
+    ProductionTotals totals = production.run(
+        settings,
+        [&](const PagerReport& r) {
+            const std::lock_guard lock(reportMutex_);
+            PagerReport numbered = r;
+            numbered.number = ++reported_;
+            report_(port, numbered);
+            state_(port, r.record.result.ok() ? PortState::TakeOff : PortState::Failed);
+        },
+        [&](PortNotice notice) {
+            const std::lock_guard lock(reportMutex_);
+            if (notice_)
+                notice_(port, notice);
+        });
     setState(PortState::Finished);
     return totals;
 }

@@ -105,6 +105,10 @@ class Station {
     // Called once, on the thread that runs the station, when the stop
     // request is passed on to the ports.
     void setStopping(std::function<void()> stopping) { stopping_ = std::move(stopping); }
+    // Called from a port's thread, one at a time with the reports, when its
+    // port is lost and when it is back.
+    using PortNoticeOf = std::function<void(std::size_t port, PortNotice)>;
+    void setPortNotice(PortNoticeOf notice) { notice_ = std::move(notice); }
 
     // report and state are called from the ports' threads, one at a time;
     // pagers are numbered in the order they are reported.
@@ -124,6 +128,7 @@ class Station {
     StateChange state_;
     PortThread portThread_;
     std::function<void()> stopping_;
+    PortNoticeOf notice_;
 };
 
 }  // namespace halvernp

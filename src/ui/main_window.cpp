@@ -275,6 +275,7 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
                 binding_->apply(name.toStdString(), state);
             });
     connect(runner_, &TransactionRunner::finished, this, &MainWindow::finishTransaction);
+    connect(runner_, &TransactionRunner::portSelected, this, &MainWindow::closeIfAsked);
     placeWindow();
 }
 
@@ -507,7 +508,12 @@ void MainWindow::firstShown() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // The port is closed when the window goes, on the thread that uses it.
+    // A pager write is never cut short: asked to close (the close box, Alt+F4,
+    // a logout) during a transaction, the window says so and closes once the
+    // transaction has ended.
     if (busy()) {
+        closeWhenIdle_ = true;
+        statusLine_->setText(QString::fromUtf8(kClosesAfterTransaction));
         event->ignore();
         return;
     }
@@ -530,6 +536,14 @@ bool MainWindow::exitAllowed() {
     }
     binding_->afterEvent();
     return false;
+}
+
+void MainWindow::closeIfAsked() {
+    if (!closeWhenIdle_ || busy())
+        return;
+    closeWhenIdle_ = false;
+    // After the signal that ended the work has been handled everywhere.
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 bool MainWindow::busy() const {
@@ -711,6 +725,7 @@ void MainWindow::finishTransaction(const TransactionResult& result) {
     programFromButton_ = false;
     binding_->afterEvent();
     emit transactionFinished(result);
+    closeIfAsked();
 }
 
 // --- enabling ---------------------------------------------------------------

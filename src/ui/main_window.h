@@ -27,6 +27,10 @@ class QToolBar;
 
 namespace halvernp::ui {
 
+// The status line after the window was asked to close during a transaction.
+inline constexpr const char* kClosesAfterTransaction =
+    "The window will close when this transaction ends.";
+
 class ControlBinding;
 class FileChooser;
 class HelpWindow;
@@ -78,6 +82,9 @@ class MainWindow : public QMainWindow {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Closes the window once no transaction runs, when it was asked to close
+    // during one.
+    void closeIfAsked();
 
   private:
     void buildMenus();
@@ -153,6 +160,7 @@ class MainWindow : public QMainWindow {
     bool runningProgram_ = false;
     bool programFromButton_ = false;
     bool shownOnce_ = false;
+    bool closeWhenIdle_ = false;
 };
 
 }  // namespace halvernp::ui

@@ -76,6 +76,7 @@ TEST_F(CableWindowTest,
                 // The window opens its port as it starts: the pager must be there.
                 open();
                 window->session().setBackupsDirectory({});
+                window->session().setProgrammingLogPath(cableDir.filePath("log.csv").toStdString());
                 EXPECT_TRUE(io.messages.empty()) << io.texts().front();
             }
             reactivate();
@@ -92,10 +93,38 @@ TEST_F(CableWindowTest,
         plugInto(back);
         reactivate();
         ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
-        EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kCodeplugRead});
+        // A pager whose block write was cut off is told to be programmed again.
+        const std::vector<std::string> texts = io.texts();
+        const bool cutOff = pull.point.reason == R::WriteFailed;
+        ASSERT_EQ(texts.size(), cutOff ? 2u : 1u) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[0], linkmsg::kCodeplugRead);
+        if (cutOff) {
+            EXPECT_TRUE(texts[1].starts_with("The last programming of pager 0000000000 ("))
+                << texts[1];
+        }
         EXPECT_TRUE(unlocked());
         EXPECT_TRUE(widget("btnF7SaveAs")->isEnabled());
     }
+}
+
+TEST_F(WindowTest, AskedToCloseDuringATransactionTheWindowSaysSoAndClosesWhenItEnds) {
+    ASSERT_TRUE(runTransaction([&] { pressKey(Qt::Key_F3); }));
+    reactivate();
+    io.clear();
+    bool closedAtOnce = true;
+    ASSERT_TRUE(runTransaction([&] {
+        pressKey(Qt::Key_F4);
+        // The close box, Alt+F4 or a logout while the pager is written.
+        closedAtOnce = window->close();
+        EXPECT_EQ(statusLine().toStdString(), ui::kClosesAfterTransaction);
+    }));
+    EXPECT_FALSE(closedAtOnce);
+    // The pager was written whole and reset, and its message answered, before
+    // the window went.
+    EXPECT_EQ(io.texts(), std::vector<std::string>{linkmsg::kCodeplugProgrammed});
+    EXPECT_EQ(pager->exchanges().back().command, sim::Command::Reset);
+    EXPECT_EQ(pager->eeprom().text(fieldmap::kVersionText, fieldmap::kVersionTextLength), "010210");
+    QTRY_VERIFY(!window->isVisible());
 }
 
 // Takes the URLs QDesktopServices is asked to open.
@@ -151,8 +180,9 @@ TEST_F(WindowTest, TheFileMenuOpensTheProgrammingLogOnceAPagerWasProgrammed) {
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].endsWith(",programmed,")) << lines[1].toStdString();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].endsWith(",being written,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",programmed,")) << lines[2].toStdString();
     EXPECT_EQ(item("OpenProgrammingLog1")->text(), QStringLiteral("Open Programming &Log"));
     EXPECT_EQ(item("OpenProgrammingLog1")->parent()->objectName(), QStringLiteral("File1"));
 }
