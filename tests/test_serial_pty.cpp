@@ -14,7 +14,7 @@
 #include "link/clock.h"
 #include "link/ioprocess.h"
 #include "link/port_names.h"
-#include "link/qt_serial_port.h"
+#include "link/system_serial_port.h"
 #include "link/tserial.h"
 #include "pty_pager.h"
 #include "sim/pty_server.h"
@@ -44,7 +44,7 @@ TEST(SerialPty, TheLinkTalksToThePagerOverAPseudoTerminal) {
     test::RecordingIO io;
     DataProcess data(io);
     SystemClock clock;
-    QtSerialBytePort serial;
+    SystemSerialPort serial;
     IOProcess link("COM5", serial, clock, data);
     link.setDevicePath(pty.path());
     // A pseudo-terminal has no modem lines; it opens all the same.
@@ -76,9 +76,9 @@ TEST(SerialPty, ASecondOpenerIsRefused) {
     PtyPager pty;
     ASSERT_TRUE(pty.started) << pty.server.error();
 
-    QtSerialBytePort first;
+    SystemSerialPort first;
     ASSERT_TRUE(first.open(pty.path(), kPagerLine).ok());
-    QtSerialBytePort second;
+    SystemSerialPort second;
     EXPECT_EQ(second.open(pty.path(), kPagerLine).error, OpenError::Busy);
 
     test::RecordingIO io;
@@ -100,7 +100,7 @@ TEST(SerialPty, ReadsWaitTheirTimeAndPurgeDropsWhatArrived) {
     ensureApplication();
     PtyPager pty;
     ASSERT_TRUE(pty.started) << pty.server.error();
-    QtSerialBytePort serial(300);
+    SystemSerialPort serial(300);
     ASSERT_TRUE(serial.open(pty.path(), kPagerLine).ok());
 
     std::uint8_t byte = 0;
@@ -128,7 +128,7 @@ TEST(SerialPty, ReadsWaitTheirTimeAndPurgeDropsWhatArrived) {
 TEST(SerialPty, AMissingDeviceSaysWhatToDo) {
     ensureApplication();
     test::RecordingIO io;
-    QtSerialBytePort serial;
+    SystemSerialPort serial;
     TSerial port("COM9", serial, io);
     port.setDevicePath("/dev/halvernp-no-such-device");
     EXPECT_FALSE(port.openPort(1200, 0, 8, 1.0));

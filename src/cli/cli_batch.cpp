@@ -1,6 +1,10 @@
 #include "cli/cli_batch.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 
 #include <string>
 
@@ -14,9 +18,22 @@ namespace {
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+#ifdef _WIN32
+// Ctrl+C and Ctrl+Break ask for the stop. Closing the console window (or
+// logging off) ends the process as soon as this handler returns, so it holds
+// the process for the few seconds Windows grants: a run that reaches its
+// stop meanwhile ends on its own.
+BOOL WINAPI requestStop(DWORD event) {
+    stopRequested = true;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        Sleep(4500);
+    return TRUE;
+}
+#else
 void requestStop(int) {
     stopRequested = true;
 }
+#endif
 
 void printLine(const std::string& text) {
     printOutput(text + "\n");
@@ -29,11 +46,15 @@ const std::atomic<bool>& stopSignal() {
 }
 
 bool catchStopSignals() {
+#ifdef _WIN32
+    return SetConsoleCtrlHandler(requestStop, TRUE) != 0;
+#else
     struct sigaction action {};
     action.sa_handler = requestStop;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+#endif
 }
 
 int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettings& settings) {

@@ -25,7 +25,8 @@ struct LinkOptions {
 bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
             const std::function<void()>& work);
 
-// Set by SIGINT and SIGTERM once catchStopSignals has run.
+// Set by SIGINT and SIGTERM (on Windows by Ctrl+C, Ctrl+Break and the closing
+// of the console) once catchStopSignals has run.
 const std::atomic<bool>& stopSignal();
 // The handlers only set the flag; system calls they interrupt are restarted.
 bool catchStopSignals();

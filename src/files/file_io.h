@@ -57,6 +57,10 @@ ReplaceResult replaceKeepingBackup(const std::string& path, std::string_view tex
 // Nothing is left behind when it fails.
 FileResult writeNewFile(const std::string& path, std::string_view text);
 
+// Waits until what was written to the open file descriptor is on the disk
+// (fsync; FlushFileBuffers on Windows). False when the system says it is not.
+bool flushToDisk(int fd);
+
 // The first step of Save Codeplug: the save bit of code C's word and this
 // program's version stamp.
 void stampForSave(DataProcess& dp);

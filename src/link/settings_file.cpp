@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
-#include <QStandardPaths>
 
 #include "files/file_io.h"
 
@@ -117,16 +115,6 @@ bool directoryWritable(const std::string& directory) {
     return info.isDir() && info.isWritable();
 }
 
-std::string userConfigDirectory() {
-    // Named here rather than taken from the application's name, so that the
-    // window and the command line (another application by name) share one
-    // HalvernP.ini and one HalvernP.ports.
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (config.isEmpty())
-        return {};
-    return (config + "/halvernp").toStdString();
-}
-
 // ---------------------------------------------------------------------------
 
 PortMenuState::PortMenuState(const AppSettings& settings) {
@@ -193,14 +181,6 @@ StartupPort startupPort(const std::string& settingsDir) {
 }
 
 // ---------------------------------------------------------------------------
-
-std::vector<SerialDevice> presentSerialDevices() {
-    std::vector<SerialDevice> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        devices.push_back({info.portName().toStdString(), info.systemLocation().toStdString(),
-                           info.description().toStdString(), info.manufacturer().toStdString()});
-    return devices;
-}
 
 PortDevice portDevice(const PortChoice& port, const std::vector<SerialDevice>& present) {
     PortDevice device{port.devicePath, false, {}};

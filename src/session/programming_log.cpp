@@ -1,7 +1,5 @@
 #include "session/programming_log.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +9,7 @@
 #include "codeplug/address_rules.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
+#include "files/file_io.h"
 #include "link/ioprocess.h"
 
 namespace halvernp {
@@ -178,7 +177,7 @@ FileResult appendToProgrammingLog(const std::string& path, const ProgrammingReco
     if (written != size)
         return {false, written < 0 ? file.errorString().toStdString()
                                    : "The disk may be full: the row was written only in part."};
-    if (::fsync(file.handle()) != 0)
+    if (!flushToDisk(file.handle()))
         return {false, "The row could not be flushed to the disk."};
     return {true, {}};
 }
