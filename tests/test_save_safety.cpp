@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@ namespace {
 using test::readAll;
 using test::writeAll;
 
+#ifndef _WIN32
 // Files may grow to `bytes` only while it lives, as on a disk that is nearly
 // full: a write past it stops short (the signal that would end the process is
 // ignored meanwhile).
@@ -44,6 +47,7 @@ class FileSizeLimit {
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
 };
+#endif
 
 // A folder with x.dat and its backup from two earlier saves.
 struct SavedTwice {
@@ -64,6 +68,10 @@ struct SavedTwice {
 };
 
 TEST(SaveSafety, ACopyOrAWriteThatFailsLeavesTheOldFileAndItsBackupAsTheyWere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is stood for by a file size limit (RLIMIT_FSIZE), which Windows "
+                    "does not have";
+#else
     struct Case {
         rlim_t room;  // how large a file may grow meanwhile
         SaveReason reason;
@@ -105,6 +113,7 @@ TEST(SaveSafety, ACopyOrAWriteThatFailsLeavesTheOldFileAndItsBackupAsTheyWere) {
         EXPECT_EQ(readAll(f.bak), "the previous codeplug\r\n");
         EXPECT_EQ(f.entries(), (QStringList{"x.dat", "x.dat.bak"}));
     }
+#endif
 }
 
 TEST(SaveSafety, AnOldFileThatCannotBecomeTheBackupIsKeptUnderItsOwnName) {
