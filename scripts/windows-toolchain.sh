@@ -21,7 +21,7 @@ log() { echo "windows-toolchain: $*" >&2; }
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis
           dpkg-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools googletest xvfb xauth
-          zip unzip python3-markdown)
+          zip unzip python3-markdown xdotool netpbm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

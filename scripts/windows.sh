@@ -5,7 +5,8 @@
 # the suite run under Wine, the programs against the Linux virtual pager
 # through a Wine COM port, and their saves against the Linux build's. Last
 # it makes the portable zip and the NSIS setup and tests the setup's silent
-# install and uninstall. Prints each stage's time.
+# install and uninstall. The window is read and saved from under Wine too,
+# and pictured (build-win64/window-read.png). Prints each stage's time.
 #   HALVERNP_WIN_BUILD  the build folder (default build-win64)
 #   HALVERNP_WIN_JOBS   parallel build jobs (default: the number of cores)
 set -euo pipefail
@@ -91,6 +92,9 @@ scripts/windows-e2e.sh "$build" "$linux/halvernp-cli"
 
 stage "saves of both builds"
 scripts/windows-saves.sh "$build/halvernp-cli.exe" "$linux/halvernp-cli" tests/windows/saves.txt
+
+stage "the window under Wine"
+scripts/windows-window.sh "$build" "$build/window-read.png"
 
 # --- packages -----------------------------------------------------------------
 stage "zip and setup"

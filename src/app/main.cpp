@@ -7,6 +7,12 @@
 #include <QTimer>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#endif
+
 #include "ui/main_window.h"
 #include "ui/screenshots.h"
 #include "ui/startup_report.h"
@@ -44,6 +50,21 @@ bool asksForHelpOrVersion(int argc, char** argv) {
     return false;
 }
 
+// On Windows the window is a program of the Windows subsystem, without a
+// console of its own: --help and --version write to where its output is
+// sent, or else to the console of the command prompt it was started from,
+// and never into a message box.
+void answerOnTheCallersConsole() {
+#ifdef _WIN32
+    qputenv("QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES", "1");
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
+
 // The icon of every window: the PNGs drawn from the program's SVG.
 QIcon programIcon() {
     QIcon icon;
@@ -58,6 +79,7 @@ QIcon programIcon() {
 
 int main(int argc, char** argv) {
     if (asksForHelpOrVersion(argc, argv)) {
+        answerOnTheCallersConsole();
         QCoreApplication core(argc, argv);
         nameApplication();
         QCommandLineParser parser;

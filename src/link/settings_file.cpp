@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "files/file_io.h"
 
@@ -112,7 +113,14 @@ std::string chooseSettingsDirectory(const std::string& programDir, const std::st
 
 bool directoryWritable(const std::string& directory) {
     const QFileInfo info(qs(directory));
+#ifdef _WIN32
+    // Windows answers by the folder's ACL, which QFileInfo does not read
+    // (Program Files looks writable to it); a file made and removed tells.
+    QTemporaryFile probe(QDir(info.filePath()).filePath("halvernp-XXXXXX.tmp"));
+    return info.isDir() && probe.open();
+#else
     return info.isDir() && info.isWritable();
+#endif
 }
 
 // ---------------------------------------------------------------------------
