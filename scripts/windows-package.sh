@@ -49,6 +49,9 @@ while [ ${#queue[@]} -gt 0 ]; do
     done
 done
 
+# Debian's MinGW runtime carries its debugging symbols; nothing shipped needs them.
+find "$folder" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+
 # The user guide as a page any browser opens, with its pictures.
 /usr/bin/python3 - "$root/docs/user-guide.md" "$folder/doc/user-guide.html" <<'EOF'
 import sys

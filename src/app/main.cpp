@@ -50,20 +50,28 @@ bool asksForHelpOrVersion(int argc, char** argv) {
     return false;
 }
 
-// On Windows the window is a program of the Windows subsystem, without a
-// console of its own: --help and --version write to where its output is
-// sent, or else to the console of the command prompt it was started from,
-// and never into a message box.
-void answerOnTheCallersConsole() {
 #ifdef _WIN32
-    qputenv("QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES", "1");
+// On Windows the window is a program of the Windows subsystem, and Qt would
+// answer --help and --version in a message box: they are written to the
+// program's output instead (or, when it has none, to the console of the
+// command prompt it was started from). Exit status as QCommandLineParser's.
+int answerHelpOrVersion(QCommandLineParser& parser, const QCoreApplication& app) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
         std::freopen("CONOUT$", "w", stdout);
         std::freopen("CONOUT$", "w", stderr);
     }
-#endif
+    if (!parser.parse(app.arguments())) {
+        std::fputs(qPrintable(parser.errorText() + "\n"), stderr);
+        return 1;
+    }
+    const QString text = parser.isSet(QStringLiteral("version"))
+                             ? app.applicationName() + ' ' + app.applicationVersion() + '\n'
+                             : parser.helpText();
+    std::fputs(qPrintable(text), stdout);
+    return 0;
 }
+#endif
 
 // The icon of every window: the PNGs drawn from the program's SVG.
 QIcon programIcon() {
@@ -79,13 +87,16 @@ QIcon programIcon() {
 
 int main(int argc, char** argv) {
     if (asksForHelpOrVersion(argc, argv)) {
-        answerOnTheCallersConsole();
         QCoreApplication core(argc, argv);
         nameApplication();
         QCommandLineParser parser;
         addOptions(parser);
+#ifdef _WIN32
+        return answerHelpOrVersion(parser, core);
+#else
         parser.process(core);  // prints the text asked for and exits
         return 0;
+#endif
     }
 
     QApplication app(argc, argv);
