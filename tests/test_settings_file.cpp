@@ -397,6 +397,9 @@ TEST(PortStatusTip, NamesTheDeviceAndWhetherItIsThere) {
 }
 
 TEST(PortStatusTip, FollowsALinkToTheDevice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links to serial devices (/dev/serial/by-id) are Linux's";
+#endif
     QTemporaryDir tmp;
     const QString device = tmp.filePath("ttyUSB7");
     const QString link = tmp.filePath("usb-FTDI-if00");

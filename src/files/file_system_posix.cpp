@@ -371,6 +371,10 @@ std::optional<HeldCopy> copyBeside(const std::string& path, std::string& error) 
     return HeldCopy(name, held);
 }
 
+bool flushToDisk(int fd) {
+    return ::fsync(fd) == 0;
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
