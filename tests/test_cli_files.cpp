@@ -107,13 +107,14 @@ TEST(CliFiles, ATraceReplacesAnExistingFileOnlyWithForce) {
         {"read", "--port", kNoPort, "--trace", "kept.txt", "--force", "--no-backup"}, f.dir.path());
     EXPECT_EQ(forced.exitCode, 1);
     EXPECT_TRUE(readAll(f.dir.filePath("kept.txt"))
-                    .contains("0.000 open /dev/ttyUSB250 1200 8N1: failed, no such device\n"));
+                    .contains(" open /dev/ttyUSB250 1200 8N1: failed, no such device\n"));
 
     // A new name needs no --force.
     const auto fresh =
         runCli({"read", "--port", kNoPort, "--trace", "new.txt", "--no-backup"}, f.dir.path());
     EXPECT_EQ(fresh.exitCode, 1);
-    EXPECT_TRUE(readAll(f.dir.filePath("new.txt")).contains("0.000 open /dev/ttyUSB250"));
+    EXPECT_TRUE(
+        readAll(f.dir.filePath("new.txt")).contains(" open /dev/ttyUSB250 1200 8N1: failed"));
 }
 
 TEST(CliFiles, InputsThatAreNoFilesAreRefusedWithoutWaiting) {

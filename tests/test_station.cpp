@@ -198,14 +198,15 @@ TEST(Station, ThreePortsShareOneSteppedSequence) {
     EXPECT_EQ(next[1].address, 1234573u);
     EXPECT_EQ(next[5].address, 1234577u);
 
-    // The log has a row for every pager, naming its port.
+    // The log has two rows for every pager, one as its writes began and one
+    // with the outcome, each naming its port.
     const std::string log = test::readAll(QString::fromStdString(rig.log)).toStdString();
     for (int n = 1; n <= 3; ++n) {
         const std::string port = ",COM" + std::to_string(n) + ",";
         std::size_t rows = 0;
         for (std::size_t at = log.find(port); at != std::string::npos; at = log.find(port, at + 1))
             ++rows;
-        EXPECT_EQ(rows, 4u) << port;
+        EXPECT_EQ(rows, 8u) << port;
     }
 }
 

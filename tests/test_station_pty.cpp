@@ -21,6 +21,7 @@
 #include "link/transactions.h"
 #include "pty_pager.h"
 #include "pull_points.h"
+#include "session/programming_log.h"
 #include "sim/virtual_pager.h"
 #include "start_up_codeplug.h"
 #include "test_support.h"
@@ -120,7 +121,16 @@ TEST(StationPty, SeveralPortsAMissingAndALostOneShareOneSequence) {
 
     // Four programmed pagers hold four consecutive sets: the pulled pager's
     // set went to exactly one of them.
-    const std::vector<LogRow> rows = logRows(dir.filePath("log.csv"));
+    // Each pager has a row as its writes began and one with its outcome.
+    std::vector<LogRow> rows;
+    std::size_t begun = 0;
+    for (const LogRow& row : logRows(dir.filePath("log.csv"))) {
+        if (row.outcome == kBeingWrittenWord)
+            ++begun;
+        else
+            rows.push_back(row);
+    }
+    EXPECT_EQ(begun, 5u) << r.out;
     ASSERT_EQ(rows.size(), 5u) << r.out;
     EXPECT_EQ(programmedCodeA(rows),
               (std::vector<std::uint32_t>{1234560, 1234561, 1234562, 1234563}));
