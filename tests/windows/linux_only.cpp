@@ -28,5 +28,21 @@ TEST(LinuxOnly, CliPortsAndFakeDev) {
                     "files, and pseudo-terminals";
 }
 
+TEST(LinuxOnly, StationPty) {
+    GTEST_SKIP() << "tests/test_station_pty.cpp: halvernp-cli on several pseudo-terminals served "
+                    "by the virtual pager, and SIGINT and SIGKILL in the middle of a run";
+}
+
+TEST(LinuxOnly, SaveSafety) {
+    GTEST_SKIP() << "tests/test_save_safety.cpp: FIFOs, sockets and device nodes in place of a "
+                    "file, file modes and owners, flock on temporaries and a file size limit "
+                    "(RLIMIT_FSIZE) for a full disk";
+}
+
+TEST(LinuxOnly, CliFiles) {
+    GTEST_SKIP() << "tests/test_cli_files.cpp: FIFOs and device nodes (mkfifo, mknod) given as "
+                    "the command line's inputs and outputs, and file names that are not UTF-8";
+}
+
 }  // namespace
 }  // namespace halvernp
