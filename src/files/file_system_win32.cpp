@@ -20,6 +20,20 @@ std::wstring wide(const std::string& path) {
     return QString::fromStdString(path).toStdWString();
 }
 
+// The whole path, as ReplaceFileW wants it.
+std::wstring fullPath(const std::string& path) {
+    const std::wstring name = wide(path);
+    const DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return name;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return name;
+    full.resize(written);
+    return full;
+}
+
 std::string narrow(const wchar_t* path) {
     return QString::fromWCharArray(path).toStdString();
 }
@@ -242,13 +256,15 @@ FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     std::optional<std::string> failed = writeAll(handle.get(), text);
     handle.reset();
     // ReplaceFileW keeps the old file's security, attributes and creation
-    // time on the new one; a new name just takes the new file.
+    // time on the new one. Where it cannot (some file systems, Wine), and for
+    // a new name, the new file takes the name as it is.
     if (!failed) {
         const bool replaced =
-            check.exists() ? ReplaceFileW(wide(path).c_str(), wide(temporary).c_str(), nullptr,
-                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                           : MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
-                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            (check.exists() &&
+             ReplaceFileW(fullPath(path).c_str(), fullPath(temporary).c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) ||
+            MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         if (!replaced)
             failed = systemReason(GetLastError());
     }
