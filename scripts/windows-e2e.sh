@@ -43,6 +43,8 @@ map_com5() {
     wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$1" /f >/dev/null 2>&1
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w
+    # A server of our own, quiet when it is killed for the next mapping.
+    wineserver -p10 >/dev/null 2>&1
 }
 
 windows_cli() {

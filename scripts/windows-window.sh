@@ -10,6 +10,10 @@ work="$build/window"
 rm -rf "$work"
 mkdir -p "$work/screen"
 export build work picture
+# The window needs a Wine desktop started on the virtual display, not one a
+# program without a display started before.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
 
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -fbdir $work/screen" bash -c '
 set -euo pipefail
@@ -23,6 +27,7 @@ wait_for() {
     done
     return 1
 }
+wineserver -p10 >/dev/null 2>&1
 (cd "$work" && wine "$build/halvernp.exe" --simulate >"$work/window.log" 2>&1) &
 wait_for "Quillon-Halvern" 120 1 || fail "the window did not come up"
 main=$(xdotool search --onlyvisible --name "Quillon-Halvern" | head -n1)

@@ -78,6 +78,12 @@ wineserver -k >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 xvfb-run -a wineboot -i >/dev/null 2>&1
 wineserver -w
+# A Wine server of our own, whose output goes nowhere: a server killed later
+# (COM5 is mapped anew) prints its whole state to the output it was given.
+wineserver -p10 >/dev/null 2>&1
+# The first program a new prefix starts waits on Wine's own services; the
+# tests' first child program must not be that one.
+wine "$build/halvernp-cli.exe" --version >/dev/null
 
 # --- tests under Wine ---------------------------------------------------------
 stage "test suite under Wine"

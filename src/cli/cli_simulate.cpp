@@ -329,8 +329,8 @@ int runSimulate(const QStringList& args) {
     if (!sim::PtyServer::available()) {
         printError(
             "halvernp-cli simulate serves the virtual pager on a pseudo-terminal, which this "
-            "system does not have: it runs on Linux only. In the window, Setup > Use Simulated "
-            "Pager puts the virtual pager on the line here too.");
+            "system does not have: it runs on Linux only. In the window, File > Setup > Use "
+            "Simulated Pager puts the virtual pager on the line here too.");
         return kExitFailure;
     }
     auto setup = pagerSetup(parser, error);
