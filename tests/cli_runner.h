@@ -35,6 +35,14 @@ inline CliRun runCli(const QStringList& args, const QString& workDir, int timeou
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
+#ifdef _WIN32
+    // A Windows console program ends its lines with CR LF; the tests compare
+    // the lines.
+    for (std::string* text : {&r.out, &r.err})
+        for (std::size_t at = text->find("\r\n"); at != std::string::npos;
+             at = text->find("\r\n", at))
+            text->erase(at, 1);
+#endif
     return r;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -210,6 +212,11 @@ TEST(ProgrammingLog, ARowIsAppendedWholeOrNotAtAll) {
         ASSERT_TRUE(appendToProgrammingLog(path, r).ok);
     }
     expectEveryLineWhole(path);
+#ifdef _WIN32
+    GTEST_SKIP() << "the rest: "
+                 << "a full disk is stood for by a file size limit (RLIMIT_FSIZE), which Windows "
+                    "does not have";
+#else
     const QByteArray before = test::readAll(QString::fromStdString(path));
 
     // A disk that fills up partway through the row (a file size limit here):
@@ -237,6 +244,7 @@ TEST(ProgrammingLog, ARowIsAppendedWholeOrNotAtAll) {
     EXPECT_TRUE(fits.ok) << fits.error;
     EXPECT_EQ(test::readAll(QString::fromStdString(path)), before + QByteArray::fromStdString(row));
     expectEveryLineWhole(path);
+#endif
 }
 
 TEST(ProgrammingLog, AReadWarnsOfAPagerWhoseLastProgrammingWasInterrupted) {

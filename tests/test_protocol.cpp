@@ -7,6 +7,7 @@
 #include "codeplug/dataprocess.h"
 #include "link/clock.h"
 #include "link/ioprocess.h"
+#include "link/port_names.h"
 #include "sim/virtual_pager.h"
 #include "sim/virtual_pager_port.h"
 #include "test_support.h"
@@ -514,7 +515,7 @@ TEST_F(ProtocolPort, ReopenPortStartsEveryTransactionFromAFreshPort) {
     EXPECT_TRUE(link->opened());
     EXPECT_EQ(port->opens(), 2);
     EXPECT_EQ(port->lastSettings(), kPagerLine);
-    EXPECT_EQ(port->lastDevicePath(), "/dev/ttyUSB0");
+    EXPECT_EQ(port->lastDevicePath(), platformDevicePath(1));  // COM1's device
 }
 
 TEST_F(ProtocolPort, AWriteThatLosesItsPortStopsWaitingForCompletion) {

@@ -14,7 +14,7 @@
 #include "cli_runner.h"
 #include "files/codeplug_file.h"
 #include "link/clock.h"
-#include "link/qt_serial_port.h"
+#include "link/system_serial_port.h"
 #include "link/transactions.h"
 #include "link_fixture.h"
 #include "pty_pager.h"
@@ -42,7 +42,7 @@ struct CableSession {
     QString cable = dir.filePath(QFileInfo(dir.path()).fileName() + "-cable");
     test::RecordingIO io;
     SystemClock clock;
-    QtSerialBytePort serial;
+    SystemSerialPort serial;
     Session session{io};  // gone before the port it is attached to
 
     CableSession() {
@@ -132,7 +132,7 @@ TEST(PulledCable, TheSerialPortClosesWhenItsDeviceHangsUp) {
     test::ensureApplication();
     test::PtyPager pty(test::realTimePager(), 1);
     ASSERT_TRUE(pty.started) << pty.server.error();
-    QtSerialBytePort serial;
+    SystemSerialPort serial;
     ASSERT_TRUE(serial.open(pty.path(), kPagerLine).ok());
     ASSERT_TRUE(serial.writeByte('S'));
     std::this_thread::sleep_for(

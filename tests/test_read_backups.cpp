@@ -7,7 +7,9 @@
 
 #include "cli_runner.h"
 #include "codeplug/fieldmap.h"
+#ifndef _WIN32
 #include "file_size_limit.h"
+#endif
 #include "files/codeplug_file.h"
 #include "link/clock.h"
 #include "session/session.h"
@@ -93,6 +95,10 @@ TEST(ReadBackups, ABackupThatCannotBeWrittenIsToldOnceAndTheReadStillSucceeds) {
 }
 
 TEST(ReadBackups, ABackupCutShortByAFullDiskLeavesNoFileAndIsToldOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is stood for by a file size limit (RLIMIT_FSIZE), which Windows "
+                    "does not have";
+#else
     BackedUpSession f;
     {
         test::FileSizeLimit nearlyFull(1000);
@@ -107,6 +113,7 @@ TEST(ReadBackups, ABackupCutShortByAFullDiskLeavesNoFileAndIsToldOnce) {
     EXPECT_EQ(f.io.texts(),
               (std::vector<std::string>{linkmsg::kCodeplugRead, told, linkmsg::kCodeplugRead}));
     EXPECT_TRUE(f.session.lastBackupPath().empty());
+#endif
 }
 
 TEST(ReadBackups, NoBackupsWithoutAFolderOrWithoutASuccessfulRead) {

@@ -120,9 +120,12 @@ TEST_F(SettingsFolder, AnythingButASmallFileGivesTheValuesOfAnEmptyOne) {
     };
     const Case cases[] = {
         {"a folder", [](const std::string& p) { return QDir().mkdir(QString::fromStdString(p)); }},
+#ifndef _WIN32
+        // Windows has neither FIFOs in its folders nor /dev/zero.
         {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
         {"a link to /dev/zero",
          [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
+#endif
         {"a file larger than any settings file",
          [](const std::string& p) {
              QFile file(QString::fromStdString(p));
@@ -397,6 +400,9 @@ TEST(PortStatusTip, NamesTheDeviceAndWhetherItIsThere) {
 }
 
 TEST(PortStatusTip, FollowsALinkToTheDevice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links to serial devices (/dev/serial/by-id) are Linux's";
+#endif
     QTemporaryDir tmp;
     const QString device = tmp.filePath("ttyUSB7");
     const QString link = tmp.filePath("usb-FTDI-if00");

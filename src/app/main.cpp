@@ -7,6 +7,12 @@
 #include <QTimer>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#endif
+
 #include "files/local_path.h"
 #include "session/qt_messages.h"
 #include "ui/main_window.h"
@@ -46,6 +52,29 @@ bool asksForHelpOrVersion(int argc, char** argv) {
     return false;
 }
 
+#ifdef _WIN32
+// On Windows the window is a program of the Windows subsystem, and Qt would
+// answer --help and --version in a message box: they are written to the
+// program's output instead (or, when it has none, to the console of the
+// command prompt it was started from). Exit status as QCommandLineParser's.
+int answerHelpOrVersion(QCommandLineParser& parser, const QCoreApplication& app) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+    if (!parser.parse(app.arguments())) {
+        std::fputs(qPrintable(parser.errorText() + "\n"), stderr);
+        return 1;
+    }
+    const QString text = parser.isSet(QStringLiteral("version"))
+                             ? app.applicationName() + ' ' + app.applicationVersion() + '\n'
+                             : parser.helpText();
+    std::fputs(qPrintable(text), stdout);
+    return 0;
+}
+#endif
+
 // The icon of every window: the PNGs drawn from the program's SVG.
 QIcon programIcon() {
     QIcon icon;
@@ -73,8 +102,12 @@ int main(int argc, char** argv) {
         nameApplication();
         QCommandLineParser parser;
         addOptions(parser);
+#ifdef _WIN32
+        return answerHelpOrVersion(parser, core);
+#else
         parser.process(core);  // prints the text asked for and exits
         return 0;
+#endif
     }
 
     halvernp::keepQtWarningsOffTheTerminal();

@@ -22,7 +22,7 @@
 #include "link/clock.h"
 #include "link/ioprocess.h"
 #include "link/port_names.h"
-#include "link/qt_serial_port.h"
+#include "link/system_serial_port.h"
 #include "link/trace_port.h"
 #include "session/session.h"
 
@@ -246,7 +246,7 @@ bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
     }
 
     SystemClock clock;
-    QtSerialBytePort serial;
+    SystemSerialPort serial;
     std::optional<TracePort> trace;
     BytePort* port = &serial;
     if (traceFile.is_open()) {

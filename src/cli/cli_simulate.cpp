@@ -326,6 +326,13 @@ int runSimulate(const QStringList& args) {
         return usageError(error, kUsage);
     if (!parser.positionalArguments().isEmpty())
         return usageError("unexpected argument " + parser.positionalArguments().first(), kUsage);
+    if (!sim::PtyServer::available()) {
+        printError(
+            "halvernp-cli simulate serves the virtual pager on a pseudo-terminal, which this "
+            "system does not have: it runs on Linux only. In the window, File > Setup > Use "
+            "Simulated Pager puts the virtual pager on the line here too.");
+        return kExitFailure;
+    }
     auto setup = pagerSetup(parser, error);
     if (!setup)
         return usageError(error, kUsage);

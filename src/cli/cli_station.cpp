@@ -12,7 +12,7 @@
 #include "codeplug/control_names.h"
 #include "link/clock.h"
 #include "link/ioprocess.h"
-#include "link/qt_serial_port.h"
+#include "link/system_serial_port.h"
 #include "session/session.h"
 #include "session/station.h"
 
@@ -233,7 +233,7 @@ int runStation(CliSession& templateSession, const StationSetup& setup,
     // The serial port lives on the thread that uses it.
     station.setPortThread([&](std::size_t i, const std::function<void()>& run) {
         SystemClock clock;
-        QtSerialBytePort serial;
+        SystemSerialPort serial;
         Session& session = ports[i]->session;
         DataProcess& dp = session.data();
         dp.controls.setObserver([&view, &dp, i](const std::string& name) {

@@ -40,7 +40,8 @@ using AccessProber = std::function<AccessProbe(const std::string& devicePath)>;
 
 // The prober of this machine: open(2) with O_RDWR | O_NOCTTY | O_NONBLOCK,
 // the device's owner group and this user's groups, and the UUCP-style lock
-// files ("LCK..ttyUSB0") in the given folders.
+// files ("LCK..ttyUSB0") in the given folders. On Windows an exclusive
+// CreateFileA, as the port opens; there are no lock folders.
 AccessProber systemAccessProber(std::vector<std::string> lockFolders = {"/var/lock", "/run/lock"});
 
 // One port whose device exists.
@@ -63,7 +64,8 @@ struct PortReport {
     std::vector<UnmappedDevice> unmapped;
 };
 
-// Whether a device path exists; the file system's answer by default.
+// Whether a device path exists: the file system's answer, and on Windows
+// whether the system names a COM device of that number.
 using ExistsCheck = std::function<bool(const std::string& path)>;
 bool deviceExists(const std::string& path);
 

@@ -74,6 +74,10 @@ FileResult writeFileAtomically(const std::string& path, std::string_view text);
 // Nothing is left behind when it fails.
 FileResult writeNewFile(const std::string& path, std::string_view text);
 
+// Waits until what was written to the open file descriptor is on the disk.
+// False when the system says it is not.
+bool flushToDisk(int fd);
+
 // A copy of a file beside it, held while this lives so that no other save
 // takes it for a stray.
 class HeldCopy {

@@ -11,20 +11,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "files/file_system.h"
+#include "files/temporary_files.h"
 
 namespace halvernp {
 
 namespace {
-
-// The marks of this program's temporary files: the new file of a save is
-// written as NAME.halvernp-save-XXXXXX, the copy of an old file as
-// NAME.bak.XXXXXX.
-constexpr std::string_view kSaveMark = ".halvernp-save-";
-constexpr std::string_view kCopyMark = ".bak.";
-constexpr std::size_t kUniqueChars = 6;
 
 std::string systemReason(int error) {
     std::string text = std::strerror(error);
@@ -87,13 +80,8 @@ std::string writeTarget(const std::string& path) {
 // under an exclusive lock so that no other save takes it for a stray while
 // it is written. Its name, or -1.
 int createTemporary(const std::string& stem, mode_t mode, std::string& name) {
-    static thread_local std::mt19937 random{std::random_device{}()};
-    static constexpr char kChars[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem;
-        for (std::size_t i = 0; i < kUniqueChars; ++i)
-            name += kChars[random() % (sizeof kChars - 1)];
+        name = temporary::uniqueName(stem);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);
@@ -125,32 +113,6 @@ std::optional<std::string> writeAll(int fd, std::string_view text) {
     return std::nullopt;
 }
 
-bool uniquePart(std::string_view text) {
-    if (text.size() != kUniqueChars)
-        return false;
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
-bool sameContents(const std::string& a, const std::string& b) {
-    constexpr std::size_t kLimit = 1024 * 1024;
-    const FileRead first = readRegularFile(a, kLimit);
-    const FileRead second = readRegularFile(b, kLimit);
-    return first.ok() && second.ok() && first.bytes == second.bytes;
-}
-
-// A regular file no running save holds; false for anything else.
-bool abandoned(const std::string& path) {
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid())
-        return false;
-    return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
-}
-
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/' && fileKind(home) == FileKind::Directory)
@@ -178,29 +140,6 @@ FileKind fileKind(const std::string& path) {
     return errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Unreachable;
 }
 
-std::string fileKindText(FileKind kind) {
-    switch (kind) {
-        case FileKind::Missing:
-            return "missing";
-        case FileKind::Regular:
-            return "a file";
-        case FileKind::Directory:
-            return "a directory";
-        case FileKind::Fifo:
-            return "a FIFO (named pipe)";
-        case FileKind::Socket:
-            return "a socket";
-        case FileKind::CharDevice:
-        case FileKind::BlockDevice:
-            return "a device";
-        case FileKind::Other:
-            break;
-        case FileKind::Unreachable:
-            return "out of reach";
-    }
-    return "not a file";
-}
-
 OutputCheck checkOutput(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -214,18 +153,6 @@ OutputCheck checkOutput(const std::string& path) {
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
         return {OutputProblem::ReadOnly, kind};
     return {OutputProblem::None, kind};
-}
-
-std::string outputProblemText(const std::string& path, const OutputCheck& check) {
-    switch (check.problem) {
-        case OutputProblem::None:
-            break;
-        case OutputProblem::NotAFile:
-            return "\"" + path + "\" is " + fileKindText(check.kind) + ", not a file.";
-        case OutputProblem::ReadOnly:
-            return "\"" + path + "\" is read-only.";
-    }
-    return {};
 }
 
 FileRead readRegularFile(const std::string& path, std::size_t limit) {
@@ -288,7 +215,7 @@ FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     std::string temporary;
-    const Fd fd(createTemporary(target + std::string(kSaveMark), 0666, temporary));
+    const Fd fd(createTemporary(target + std::string(temporary::kSaveMark), 0666, temporary));
     if (!fd.valid())
         return {false, systemReason(errno)};
     std::optional<std::string> failed;
@@ -339,7 +266,7 @@ std::optional<HeldCopy> copyBeside(const std::string& path, std::string& error) 
         return std::nullopt;
     }
     std::string name;
-    Fd copy(createTemporary(path + std::string(kCopyMark), 0600, name));
+    Fd copy(createTemporary(path + std::string(temporary::kCopyMark), 0600, name));
     if (!copy.valid()) {
         error = systemReason(errno);
         return std::nullopt;
@@ -369,6 +296,10 @@ std::optional<HeldCopy> copyBeside(const std::string& path, std::string& error) 
     const int held = copy.get();
     copy.release();
     return HeldCopy(name, held);
+}
+
+bool flushToDisk(int fd) {
+    return ::fsync(fd) == 0;
 }
 
 std::string folderOf(const std::string& path) {
@@ -408,33 +339,26 @@ bool makeFolders(const std::string& path) {
     return fileKind(path) == FileKind::Directory;
 }
 
-void removeStrayTemporaries(const std::string& path) {
-    const std::string folder = folderOf(path);
+std::vector<std::string> temporary::fileNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        const std::string full = folder + "/" + name;
-        const std::size_t save = name.rfind(kSaveMark);
-        if (save != std::string::npos && save > 0 &&
-            uniquePart(std::string_view(name).substr(save + kSaveMark.size()))) {
-            if (abandoned(full))
-                ::unlink(full.c_str());
-            continue;
-        }
-        // A copy of an old file may be the only one left of it: it goes only
-        // when the file or its backup holds the same.
-        const std::size_t copy = name.rfind(kCopyMark);
-        if (copy == std::string::npos || copy == 0 ||
-            !uniquePart(std::string_view(name).substr(copy + kCopyMark.size())))
-            continue;
-        const std::string original = folder + "/" + name.substr(0, copy);
-        if (abandoned(full) &&
-            (sameContents(full, original) || sameContents(full, original + ".bak")))
-            ::unlink(full.c_str());
-    }
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
     ::closedir(dir);
+    return names;
+}
+
+// A regular file of this user's that no running save holds (a save holds a
+// lock on its temporary file).
+bool temporary::abandoned(const std::string& path) {
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 std::string userDataFolder() {

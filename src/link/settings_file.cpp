@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 
 #include "files/file_io.h"
 #include "files/file_system.h"
@@ -112,8 +111,7 @@ std::string chooseSettingsDirectory(const std::string& programDir, const std::st
 }
 
 bool directoryWritable(const std::string& directory) {
-    const QFileInfo info(qs(directory));
-    return info.isDir() && info.isWritable();
+    return folderWritable(directory);
 }
 
 std::string userConfigDirectory() {
@@ -192,14 +190,6 @@ StartupPort startupPort(const std::string& settingsDir) {
 }
 
 // ---------------------------------------------------------------------------
-
-std::vector<SerialDevice> presentSerialDevices() {
-    std::vector<SerialDevice> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        devices.push_back({info.portName().toStdString(), info.systemLocation().toStdString(),
-                           info.description().toStdString(), info.manufacturer().toStdString()});
-    return devices;
-}
 
 PortDevice portDevice(const PortChoice& port, const std::vector<SerialDevice>& present) {
     PortDevice device{port.devicePath, false, {}};

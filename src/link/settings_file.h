@@ -75,7 +75,9 @@ std::string chooseSettingsDirectory(const std::string& programDir, const std::st
                                     const std::function<bool(const std::string&)>& writable);
 // An existing folder the user may create files in.
 bool directoryWritable(const std::string& directory);
-// halvernp in the user's configuration folder (~/.config/halvernp).
+// halvernp in the user's configuration folder: ~/.config/halvernp, and on
+// Windows the roaming application data folder, which follows the user from
+// computer to computer.
 std::string userConfigDirectory();
 
 // ---------------------------------------------------------------------------
@@ -161,7 +163,9 @@ struct SerialDevice {
     std::string description;   // "FT232R USB UART"; may be empty
     std::string manufacturer;  // "FTDI"; may be empty
 };
-// What QSerialPortInfo lists now.
+// The serial devices the system lists now: QSerialPortInfo's list, and on
+// Windows the registry's SERIALCOMM map with the COM devices the system
+// names.
 std::vector<SerialDevice> presentSerialDevices();
 
 struct PortDevice {

@@ -50,6 +50,11 @@ std::string TSerial::openHint(const OpenResult& result, const std::string& devic
                    " $USER) and log in again.";
         }
         case OpenError::NotFound:
+#ifdef _WIN32
+            // Windows names its serial ports itself; there is nothing to map.
+            return "There is no serial port " + displayName +
+                   " on this computer. halvernp-cli ports lists the COM ports there are.";
+#endif
             if (displayName == devicePath)
                 return "There is no device " + devicePath + ".";
             return "There is no device " + devicePath + " for " + displayName +

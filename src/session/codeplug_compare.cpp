@@ -227,7 +227,9 @@ std::string hexBytes(const std::vector<std::uint8_t>& bytes, std::size_t most) {
     char digits[4];
     for (std::size_t i = 0; i < bytes.size() && i < most; ++i) {
         std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
-        out += (out.empty() ? "" : " ") + std::string(digits);
+        if (!out.empty())
+            out += ' ';
+        out += digits;
     }
     return bytes.size() > most ? out + " ..." : out;
 }

@@ -1,7 +1,5 @@
 #include "session/programming_log.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -293,7 +291,7 @@ FileResult appendToProgrammingLog(const std::string& path, const ProgrammingReco
         const bool cut = written <= 0 || file.resize(before);
         return {false, cut ? error : error + " The part written could not be taken off again."};
     }
-    if (::fsync(file.handle()) != 0)
+    if (!flushToDisk(file.handle()))
         return {false, "The row could not be flushed to the disk."};
     return {true, {}};
 }

@@ -30,17 +30,33 @@ class PtyServer {
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
 
+    // Whether the system has pseudo-terminals: Windows has none, and there
+    // start() always fails.
+    static constexpr bool available() {
+#ifdef _WIN32
+        return false;
+#else
+        return true;
+#endif
+    }
+
     // Opens the pseudo-terminal in raw mode. False with error() set.
     bool start();
     // The device path the host opens, for example /dev/pts/3.
-    const std::string& slavePath() const { return slavePath_; }
-    const std::string& error() const { return error_; }
+    const std::string& slavePath() const {
+        return slavePath_;
+    }
+    const std::string& error() const {
+        return error_;
+    }
 
     // Reads the host's bytes and answers them until stop is true; notices the
     // flag within 20 ms. Returns false when the pseudo-terminal failed.
     bool run(const std::atomic<bool>& stop);
 
-    VirtualPager& pager() { return pager_; }
+    VirtualPager& pager() {
+        return pager_;
+    }
 
     // Pulls the cable: once the pager has heard `hostBytes` bytes from the
     // host, and then `delayMs` more have passed (still answering meanwhile),
@@ -57,7 +73,9 @@ class PtyServer {
         action_ = std::move(action);
     }
     // When the cable was pulled; read it once run() has returned.
-    std::optional<std::chrono::steady_clock::time_point> hungUpAt() const { return hungUpAt_; }
+    std::optional<std::chrono::steady_clock::time_point> hungUpAt() const {
+        return hungUpAt_;
+    }
 
   private:
     void hangUp();

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "link/ioprocess.h"
-#include "link/qt_serial_port.h"
+#include "link/system_serial_port.h"
 #include "session/session.h"
 #include "sim/virtual_pager_port.h"
 
@@ -20,7 +20,7 @@ class SerialLink : public LinkDevice {
 
   private:
     SystemClock clock_;
-    QtSerialBytePort port_;
+    SystemSerialPort port_;
 };
 
 class SimulatedLink : public LinkDevice {

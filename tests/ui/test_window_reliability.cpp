@@ -46,6 +46,9 @@ struct WindowPull {
 
 TEST_F(CableWindowTest,
        ACablePulledDuringAReadOrAProgramLeavesTheWindowUnlockedAndTheNextReadWorks) {
+    if (!sim::PtyServer::available())
+        GTEST_SKIP() << "the cable is pulled by hanging up a pseudo-terminal, which this system "
+                        "does not have";
     using sim::Command;
     using R = TransactionReason;
     // The first is a read: Program Pager needs a codeplug, which each read

@@ -1,0 +1,108 @@
+// What the platforms' file systems share: the words for what a name stands
+// for, and which temporary files of saves are strays.
+#include <random>
+
+#include "files/file_system.h"
+#include "files/temporary_files.h"
+
+namespace halvernp {
+
+namespace {
+
+constexpr std::size_t kUniqueChars = 6;
+
+bool uniquePart(std::string_view text) {
+    if (text.size() != kUniqueChars)
+        return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Whether name is NAME<mark>XXXXXX; NAME is set then.
+bool marked(const std::string& name, std::string_view mark, std::string& original) {
+    const std::size_t at = name.rfind(mark);
+    if (at == std::string::npos || at == 0 ||
+        !uniquePart(std::string_view(name).substr(at + mark.size())))
+        return false;
+    original = name.substr(0, at);
+    return true;
+}
+
+bool sameContents(const std::string& a, const std::string& b) {
+    constexpr std::size_t kLimit = 1024 * 1024;
+    const FileRead first = readRegularFile(a, kLimit);
+    const FileRead second = readRegularFile(b, kLimit);
+    return first.ok() && second.ok() && first.bytes == second.bytes;
+}
+
+}  // namespace
+
+std::string temporary::uniqueName(const std::string& stem) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = stem;
+    for (std::size_t i = 0; i < kUniqueChars; ++i)
+        name += kChars[random() % (sizeof kChars - 1)];
+    return name;
+}
+
+std::string fileKindText(FileKind kind) {
+    switch (kind) {
+        case FileKind::Missing:
+            return "missing";
+        case FileKind::Regular:
+            return "a file";
+        case FileKind::Directory:
+            return "a directory";
+        case FileKind::Fifo:
+            return "a FIFO (named pipe)";
+        case FileKind::Socket:
+            return "a socket";
+        case FileKind::CharDevice:
+        case FileKind::BlockDevice:
+            return "a device";
+        case FileKind::Other:
+            break;
+        case FileKind::Unreachable:
+            return "out of reach";
+    }
+    return "not a file";
+}
+
+std::string outputProblemText(const std::string& path, const OutputCheck& check) {
+    switch (check.problem) {
+        case OutputProblem::None:
+            break;
+        case OutputProblem::NotAFile:
+            return "\"" + path + "\" is " + fileKindText(check.kind) + ", not a file.";
+        case OutputProblem::ReadOnly:
+            return "\"" + path + "\" is read-only.";
+    }
+    return {};
+}
+
+void removeStrayTemporaries(const std::string& path) {
+    const std::string folder = folderOf(path);
+    for (const std::string& name : temporary::fileNamesIn(folder)) {
+        const std::string full = folder + "/" + name;
+        std::string original;
+        if (marked(name, temporary::kSaveMark, original)) {
+            if (temporary::abandoned(full))
+                removeFile(full);
+            continue;
+        }
+        // A copy of an old file may be the only one left of it: it goes only
+        // when the file or its backup holds the same.
+        if (!marked(name, temporary::kCopyMark, original))
+            continue;
+        original = folder + "/" + original;
+        if (temporary::abandoned(full) &&
+            (sameContents(full, original) || sameContents(full, original + ".bak")))
+            removeFile(full);
+    }
+}
+
+}  // namespace halvernp
