@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -256,6 +257,12 @@ std::string programmingLogRow(const ProgrammingRecord& record) {
 }
 
 FileResult appendToProgrammingLog(const std::string& path, const ProgrammingRecord& record) {
+    // A station's ports append from threads of their own. The look at the
+    // file's end, the row and its cut back on a failure go as one, one
+    // thread at a time: Windows appends by a seek and a write, which two
+    // threads can interleave so that one row lands on the other.
+    static std::mutex appending;
+    const std::lock_guard lock(appending);
     // A FIFO would block the open, a device swallow the row.
     if (const OutputCheck target = checkOutput(path); !target.ok())
         return {false, outputProblemText(path, target)};
