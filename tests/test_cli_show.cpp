@@ -279,6 +279,23 @@ TEST(CliSaveAssignments, SetEditorControlsByCodeAndTheirListing) {
     // Each set's flash time: 25 x 5 ms x 16 steps x 3.
     EXPECT_EQ(o["setA.lblSetAlerttime"].toString(), "    6.00 Sec.");
 
+    // The listing shows each set as its editor does, the groups it hides
+    // marked.
+    const auto listed = runCli({"show", "sets.dat"}, dir.path());
+    for (const char* line : {
+             "Set A\n  Post Alert LED Flash Settings | Time-5ms: 25  LED1 Cadence: "
+             "1010101010101010  LED2 Cadence: 0101010101010101  Repeat cnt: 3  Flash time: 6.00 "
+             "Sec.\n  Voice Segment (hidden): Voice Segment#1\n  Extend ID (hidden) | ?0: off  ",
+             "Set B\n",
+             "\n  Extend ID | ?0: off  ?1: off  ?2: off  ?3: off  ?4: off  ?5: Alert X16  ?6: off  "
+             "?7: off  ?8: off  ?9: off  ?A: off  ?B: off  ?C: off  ?D: off  ?E: off  ?F: off\n"
+             "Set C\n",
+             "Set F\n  Post Alert LED Flash Settings | Time-5ms: 25  LED1 Cadence: "
+             "1010101010101010  LED2 Cadence: 0101010101010101  Repeat cnt: 0  Flash time: 0.00 "
+             "Sec.\n",
+         })
+        EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+
     // A control its editor hides is a usage error; nothing is written.
     const auto hidden = runCli({"save", "-o", "none.dat", "setB.chkExtendID5=on"}, dir.path());
     EXPECT_EQ(hidden.exitCode, 2);

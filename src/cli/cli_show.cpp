@@ -23,7 +23,8 @@ std::string valueText(const ControlModel& controls, const std::string& name) {
     switch (entry.kind) {
         case ControlKind::CheckBox:
             return controls.checked(name) ? "on" : "off";
-        case ControlKind::RadioGroup: {
+        case ControlKind::RadioGroup:
+        case ControlKind::DropDownList: {
             const int index = controls.index(name);
             if (index < 0 || static_cast<std::size_t>(index) >= entry.items.size())
                 return "-";
@@ -55,6 +56,45 @@ std::string listing(const ControlModel& controls) {
             }
             out += '\n';
         }
+    }
+    return out;
+}
+
+// The six sets as their editor shows each when opened: the post-alert LED
+// flash with its flash time, the voice segment, and the extended IDs (the
+// function of each one that is on). A group the editor hides for that code is
+// marked so, as on the pages.
+std::string setsListing(DataProcess& dp) {
+    SetEditing editor(dp);
+    const auto caption = [](const std::string& name) {
+        return controlSpec(name, kSetEditorPage)->caption;
+    };
+    const auto box = [&](const char* name) {
+        return caption(name) + (editor.shown(name) ? "" : " (hidden)");
+    };
+    const auto value = [&](const std::string& name) {
+        const std::string text = valueText(dp.controls, name);
+        return text.empty() ? std::string("-") : text;
+    };
+    std::string out;
+    for (int code = 1; code <= kCodeCount; ++code) {
+        editor.open(code);
+        out += editor.caption() + "\n  " + box(ctl::gpbLEDFlash) + " | ";
+        const char* const flash[] = {ctl::edtSetTime, ctl::edtSetLED1Cadence,
+                                     ctl::edtSetLED2Cadence, ctl::edtSetRepeat,
+                                     ctl::lblSetAlerttime};
+        for (const char* name : flash)
+            out += (name == flash[0] ? "" : "  ") +
+                   caption(controlSpec(name, kSetEditorPage)->group) + ": " + value(name);
+        out += "\n  " + box(ctl::gpbSetVoiceSegment) + ": " + value(ctl::cboSetVoiceSegment);
+        out += "\n  " + box(ctl::gpbExtendID) + " |";
+        for (int row = 0; row < kExtendIdRows; ++row) {
+            const std::string id(1, extendIdDigit(row));
+            const std::string on = ctl::chkExtendID + id;
+            out += (row == 0 ? " " : "  ") + caption("Label" + std::to_string(row + 1)) + ": " +
+                   (dp.controls.checked(on) ? value(ctl::cboExtendIDfunction + id) : "off");
+        }
+        out += '\n';
     }
     return out;
 }
@@ -138,7 +178,7 @@ int runShow(const QStringList& args) {
         out =
             QJsonDocument(codeplugJson(cli.session)).toJson(QJsonDocument::Indented).toStdString();
     } else {
-        out = listing(controls);
+        out = listing(controls) + setsListing(cli.session.data());
     }
     printOutput(out);
     return kExitOk;

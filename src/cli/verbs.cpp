@@ -9,7 +9,7 @@ const std::vector<Verb>& verbs() {
         {"show", runShow, "show [IN.dat] [--json]                    list both option pages",
          "Usage: halvernp-cli show [IN.dat] [--json]\n"
          "Shows both option pages of the start-up codeplug, or of IN loaded as Load Codeplug\n"
-         "loads it."},
+         "loads it, and the six sets as their Set editors show them."},
         {"save", runSave,
          "save [--from IN.dat] [--from-json IN.json] -o OUT.dat [NAME=VALUE ...]\n"
          "                                            set options, write a codeplug file",

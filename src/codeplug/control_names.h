@@ -76,6 +76,7 @@ inline constexpr char gpbChargeroffRecharg[] = "gpbChargeroffRecharg";
 inline constexpr char gpbCharging[] = "gpbCharging";
 inline constexpr char gpbDisCharging[] = "gpbDisCharging";
 inline constexpr char gpbExtendID[] = "gpbExtendID";
+inline constexpr char gpbLEDFlash[] = "gpbLEDFlash";
 inline constexpr char gpbLowBattery[] = "gpbLowBattery";
 inline constexpr char gpbOutofRange[] = "gpbOutofRange";
 inline constexpr char gpbPowerOnAlert[] = "gpbPowerOnAlert";

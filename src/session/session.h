@@ -113,7 +113,8 @@ class Session {
     SaveResult writeSave(const std::string& path, OverwritePolicy policy);
 
     // The name a save dialog's answer is saved under: ".dat" is added unless
-    // the name already ends in it (any letter case).
+    // the name's extension is exactly ".dat", letter case included ("a.DAT"
+    // is saved as "a.DAT.dat").
     static std::string withDatExtension(const std::string& path);
 
     // Whether Exit would lose work: a codeplug came from a pager or a file,
