@@ -2,7 +2,7 @@
 # Installs every Debian 12 package that building, testing and running need;
 # with --fuzz also clang and its sanitizer and libFuzzer runtime.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
+packages=(cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-serialport-dev libqt6serialport6
           libgtest-dev libgmock-dev googletest srecord xvfb xauth clang-format)
 # The icons drawn from the SVG, and the checks of the installed tree and the .deb.
 packages+=(librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file groff-base
