@@ -28,7 +28,6 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/help_text.h"
-#include "editor/set_editor.h"
 #include "files/local_path.h"
 #include "ui/binding.h"
 #include "ui/control_widgets.h"
@@ -37,6 +36,7 @@
 #include "ui/message_io.h"
 #include "ui/page_layout.h"
 #include "ui/scaling.h"
+#include "ui/set_editor.h"
 #include "ui/transaction_runner.h"
 
 namespace halvernp::ui {
@@ -248,15 +248,16 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
     setFont(font);
     setWindowTitle(caption());
 
-    binding_ = new ControlBinding(session_->data(), session_->editing(), this);
+    binding_ =
+        new ControlBinding(session_->data(), session_->editing(), ModelObserver::TheWindow, this);
     help_ = new HelpWindow(this);
     buildMenus();
     buildToolBar();
     setCentralWidget(buildCentralArea());
     // The Set editor, opened by the Set buttons; it goes with the central
     // area, before the session.
-    auto* setEditor = new editor::TFormEditor(session_->data(), *help_, centralWidget());
-    connect(this, &MainWindow::setEditorRequested, setEditor, &editor::TFormEditor::openSet);
+    auto* setEditor = new TFormEditor(session_->data(), *help_, centralWidget());
+    connect(this, &MainWindow::setEditorRequested, setEditor, &TFormEditor::openSet);
     binding_->setOtherControlHandler([this](const std::string& name) { refreshCommand(name); });
     binding_->syncAll();
 
