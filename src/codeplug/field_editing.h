@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,6 +168,9 @@ class FieldEditing : public FieldHandlers {
     // Commits the edit named by the focus id of the active page before a tool
     // bar or menu command runs; Abandon stops the command.
     CommitResult commitPendingEdit();
+    // How many times the pending edit was committed (whether a field was
+    // pending or not): a command commits it once at the most.
+    std::uint64_t commits() const { return commits_; }
 
     // Focus handlers of the F-key buttons, and what F4 Program and F7 Save
     // leave behind after their command.
@@ -195,6 +199,7 @@ class FieldEditing : public FieldHandlers {
     int commandId_ = -1;
     std::string statusLine_;
     bool lastClickRefused_ = false;
+    std::uint64_t commits_ = 0;
 };
 
 }  // namespace halvernp
