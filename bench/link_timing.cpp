@@ -273,7 +273,7 @@ class QuietIO : public UserIO {
     std::vector<std::string> texts;
 };
 
-struct Transaction {
+struct TimedTransaction {
     const char* name;
     std::function<TransactionResult(IOProcess&)> run;
 };
@@ -288,7 +288,7 @@ struct Run {
 
 // One transaction through QSerialPort on a pseudo-terminal served in real
 // time by a fresh pager.
-Run timedRun(const Transaction& t) {
+Run timedRun(const TimedTransaction& t) {
     sim::PagerSetup setup;
     setup.timing = sim::PagerTiming::realTime();
     sim::VirtualPager pager(setup);
@@ -337,7 +337,7 @@ Run timedRun(const Transaction& t) {
 // program costs nothing and waits only for the pager, can be no quicker than
 // its floor (and is slower only by its waits rounded up to whole
 // milliseconds). Nothing when the floor is not a lower bound.
-std::optional<double> fakeTimeCheck(const Transaction& t) {
+std::optional<double> fakeTimeCheck(const TimedTransaction& t) {
     sim::PagerSetup setup;
     setup.timing = sim::PagerTiming::realTime();
     sim::VirtualPager pager(setup);
@@ -380,7 +380,7 @@ void printFloor(const Floor& f) {
 }
 
 // Runs one transaction `runs` times; false when a run failed.
-bool measure(const Transaction& t, int runs) {
+bool measure(const TimedTransaction& t, int runs) {
     std::printf("%s, %d run(s) on a pseudo-terminal at 1200 baud\n", t.name, runs);
     if (!fakeTimeCheck(t)) {
         std::fprintf(stderr,
@@ -428,12 +428,12 @@ bool measure(const Transaction& t, int runs) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const Transaction transactions[] = {
+    const TimedTransaction transactions[] = {
         {"Read Pager", [](IOProcess& io) { return readPager(io); }},
         {"Program Pager", [](IOProcess& io) { return programPager(io); }},
     };
     bool ok = true;
-    for (const Transaction& t : transactions)
+    for (const TimedTransaction& t : transactions)
         ok = measure(t, runs) && ok;
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -88,7 +88,8 @@ class Soak {
         session_.setBackupsDirectory({});  // a thousand reads would fill the folder
         // and five hundred programs the user's programming log
         session_.setProgrammingLogPath({});
-        session_.attachPort(PortChoice{1, "COM1", "COM1"}, port_, clock_, false);
+        session_.attachPort(PortChoice{1, "COM1", "COM1"}, port_, clock_,
+                            PortOpening::ByTransaction);
     }
 
     // The exchanges of one clean read and one clean program, in order.

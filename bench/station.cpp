@@ -161,7 +161,7 @@ StationFigures runStation(int ports, int pagersPerPort) {
         Session& session = bench[i]->session;
         const std::string path = bench[i]->server.slavePath();
         session.attachPort(PortChoice{static_cast<int>(i + 1), path, path}, serial, bench[i]->clock,
-                           true);
+                           PortOpening::Now);
         run();
         session.detachPort();
     });

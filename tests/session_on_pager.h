@@ -25,12 +25,13 @@ struct SessionOnPager {
     sim::VirtualPagerPort port{pager, clock};
     Session session{io};  // gone before the port it is attached to
 
-    explicit SessionOnPager(sim::PagerSetup setup = {}, bool openNow = false)
+    explicit SessionOnPager(sim::PagerSetup setup = {},
+                            PortOpening opening = PortOpening::ByTransaction)
         : pager(std::move(setup)) {
         session.setBackupsDirectory({});
         session.setProgrammingLogPath(log);
         session.setBackupClock([] { return QDateTime(QDate(2026, 12, 13), QTime(3, 15, 0)); });
-        session.attachPort(PortChoice{1, "COM1", "COM1"}, port, clock, openNow);
+        session.attachPort(PortChoice{1, "COM1", "COM1"}, port, clock, opening);
     }
 };
 

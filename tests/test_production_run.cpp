@@ -108,8 +108,9 @@ struct ProductionLine : test::SessionOnPager<StoppingIO> {
     std::vector<std::pair<PortNotice, std::uint64_t>> notices;  // and when each came
     std::function<void(PortNotice)> onNotice;                   // after each notice
 
-    explicit ProductionLine(sim::PagerSetup setup) : SessionOnPager(std::move(setup), true) {
-        session.attachPort(PortChoice{1, "COM1", "COM1"}, watched, clock, true);
+    explicit ProductionLine(sim::PagerSetup setup)
+        : SessionOnPager(std::move(setup), PortOpening::Now) {
+        session.attachPort(PortChoice{1, "COM1", "COM1"}, watched, clock, PortOpening::Now);
         const AssignmentResult stepping =
             applyAssignments(session, {{"chkAutoIncrementorDecrement", "on"},
                                        {"rgpCapCodeAutoIncrementDecrement", "0"},

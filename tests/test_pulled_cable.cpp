@@ -51,7 +51,7 @@ struct CableSession {
         // A log of its own: the pagers it cuts off are no other test's.
         session.setProgrammingLogPath(dir.filePath("log.csv").toStdString());
         const std::string path = cable.toStdString();
-        session.attachPort(PortChoice{0, path, path}, serial, clock, false);
+        session.attachPort(PortChoice{0, path, path}, serial, clock, PortOpening::ByTransaction);
     }
     void plugInto(const test::PtyPager& pty) {
         QFile::remove(cable);

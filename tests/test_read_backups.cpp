@@ -37,7 +37,7 @@ struct BackedUpSession {
     explicit BackedUpSession(sim::PagerSetup setup = {}) : pager(std::move(setup)) {
         session.setBackupsDirectory(backups);
         session.setBackupClock([] { return QDateTime(QDate(2026, 12, 13), QTime(3, 15, 0)); });
-        session.attachPort(PortChoice{1, "COM1", "COM1"}, port, clock, false);
+        session.attachPort(PortChoice{1, "COM1", "COM1"}, port, clock, PortOpening::ByTransaction);
     }
     QStringList files() const {
         return QDir(QString::fromStdString(backups)).entryList(QDir::Files);

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <string>
 
 #include "cli_runner.h"
@@ -11,6 +12,7 @@
 #include "codeplug/text.h"
 #include "files/codeplug_file.h"
 #include "session/session.h"
+#include "session_on_pager.h"
 #include "test_support.h"
 
 namespace halvernp {
@@ -110,6 +112,57 @@ TEST(SessionCommands, EndWithTheirOutcomeWhenTheyCannotRun) {
               SaveReason::PendingEdit);
     EXPECT_FALSE(QFile::exists(dir.filePath("b.dat")));
     EXPECT_TRUE(session.data().working == before);
+}
+
+TEST(SessionCommands, CommitThePendingEditOnceWhereTheirSourceCommitsIt) {
+    // Code B typed equal to code A and left pending: a command that commits
+    // it stops there; F3 Read and F8 Load from their buttons start at once.
+    test::SessionOnPager<> on;
+    Session& session = on.session;
+    const std::string file = on.dir.filePath("a.dat").toStdString();
+    ASSERT_TRUE(session.saveFile(file, OverwritePolicy::Replace).ok());
+    // Whether the command stopped on the pending edit.
+    const auto refused = [&](SessionCommand command, CommandSource source) {
+        switch (command) {
+            case SessionCommand::Load:
+                return session.loadFile(file, source).reason == LoadReason::PendingEdit;
+            case SessionCommand::Save:
+                return session.saveFile(file, OverwritePolicy::Replace, source).reason ==
+                       SaveReason::PendingEdit;
+            case SessionCommand::Read:
+                return session.runTransaction(Transaction::Read, source).reason ==
+                       TransactionReason::PendingEdit;
+            case SessionCommand::Program:
+                return session.runTransaction(Transaction::Program, source).reason ==
+                       TransactionReason::PendingEdit;
+        }
+        return false;
+    };
+    using C = SessionCommand;
+    using S = CommandSource;
+    struct Case {
+        SessionCommand command;
+        CommandSource source;
+        bool commits;
+    };
+    const Case cases[] = {
+        {C::Load, S::Menu, true},          {C::Load, S::ToolBar, true},
+        {C::Load, S::FKeyButton, false},   {C::Save, S::Menu, true},
+        {C::Save, S::FKeyButton, true},    {C::Read, S::ToolBar, true},
+        {C::Read, S::FKeyButton, false},   {C::Program, S::Menu, true},
+        {C::Program, S::FKeyButton, true},
+    };
+    ControlModel& c = session.data().controls;
+    for (const Case& k : cases) {
+        session.editing().showPage(OptionPage::Address);
+        session.editing().enter("edtCodeB");
+        c.setText("edtCodeB", c.text("edtCodeA"));
+        const std::uint64_t before = session.editing().commits();
+        const std::string which = std::to_string(static_cast<int>(k.command)) + " from " +
+                                  std::to_string(static_cast<int>(k.source));
+        EXPECT_EQ(refused(k.command, k.source), k.commits) << which;
+        EXPECT_EQ(session.editing().commits() - before, k.commits ? 1u : 0u) << which;
+    }
 }
 
 TEST(SessionStart, FillsTheAddressPageAsTheWindowDoesSoAnUnknownRateKeepsPocsag1200) {

@@ -70,7 +70,7 @@ struct PortRig {
         session.setProgrammingLogPath(log);
         session.setBackupClock([] { return QDateTime(QDate(2026, 12, 13), QTime(3, 15, 0)); });
         const std::string name = "COM" + std::to_string(n);
-        session.attachPort(PortChoice{n, name, name}, port, clock, true);
+        session.attachPort(PortChoice{n, name, name}, port, clock, PortOpening::Now);
     }
     ~PortRig() { session.detachPort(); }
 

@@ -56,7 +56,7 @@ void restore(DataProcess& dp, const DataProcess& fresh) {
 
 // --- one transaction against a scripted pager ---------------------------------
 
-using Transaction = TransactionResult (*)(IOProcess&);
+using TransactionCall = TransactionResult (*)(IOProcess&);
 
 // The program, kept from one input to the next and restored before each.
 struct LinkedProgram {
@@ -82,7 +82,7 @@ struct LinkedProgram {
     }
 };
 
-void againstScriptedPager(Input input, Transaction transaction, bool validSerialNumber) {
+void againstScriptedPager(Input input, TransactionCall transaction, bool validSerialNumber) {
     static LinkedProgram program(false);
     static LinkedProgram programmable(true);
     LinkedProgram& p = validSerialNumber ? programmable : program;

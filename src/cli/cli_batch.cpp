@@ -29,7 +29,7 @@ int runBatch(CliSession& cli, const LinkOptions& options, const ProductionSettin
     }
     ProductionTotals totals;
     bool opened = false;
-    const bool ran = onPort(cli, options, true, [&] {
+    const bool ran = onPort(cli, options, PortOpening::Now, [&] {
         opened = cli.session.link()->opened();
         if (!opened)
             return;

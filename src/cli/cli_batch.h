@@ -19,11 +19,10 @@ struct LinkOptions {
 };
 
 // Runs work with the session attached to the port, with the gauge on a
-// terminal and the trace when asked for; the port is opened at once when
-// asked. Afterwards the port is let go, and after an open that failed the
-// hint for it follows the port-busy message. False when the trace file
-// cannot be written (nothing was run then).
-bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
+// terminal and the trace when asked for; the port is opened as asked. Afterwards the port is let
+// go, and after an open that failed the hint for it follows the port-busy message. False when the
+// trace file cannot be written (nothing was run then).
+bool onPort(CliSession& cli, const LinkOptions& options, PortOpening opening,
             const std::function<void()>& work);
 
 // The device a port's path leads to through any links

@@ -121,16 +121,13 @@ bool outputsUsable(const QCommandLineParser& parser, const LinkOptions& options)
            outputUsable(pathArgument(parser.value("log")), ExistingOutput::Replace);
 }
 
-enum class Transaction { Read, Program };
-
-// Runs one transaction on the port as the window runs it. Nothing when the
-// trace file cannot be written (nothing was run then).
+// Runs one transaction on the port as the window's tool bar runs it. Nothing
+// when the trace file cannot be written (nothing was run then).
 std::optional<TransactionResult> runOnPort(CliSession& cli, const LinkOptions& options,
                                            Transaction transaction) {
     TransactionResult result;
-    const bool ran = onPort(cli, options, false, [&] {
-        result =
-            transaction == Transaction::Read ? cli.session.readPager() : cli.session.programPager();
+    const bool ran = onPort(cli, options, PortOpening::ByTransaction, [&] {
+        result = cli.session.runTransaction(transaction, CommandSource::ToolBar);
     });
     if (!ran)
         return std::nullopt;
@@ -230,7 +227,7 @@ std::optional<ProductionSettings> productionSettings(const QCommandLineParser& p
 
 }  // namespace
 
-bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
+bool onPort(CliSession& cli, const LinkOptions& options, PortOpening opening,
             const std::function<void()>& work) {
     std::ofstream traceFile;
     const std::string tracePath = pathArgument(options.tracePath);
@@ -262,7 +259,7 @@ bool onPort(CliSession& cli, const LinkOptions& options, bool openNow,
             gauge.draw(dp.status.progress());
     });
 
-    cli.session.attachPort(options.port, *port, clock, openNow);
+    cli.session.attachPort(options.port, *port, clock, opening);
     work();
     const std::string hint = cli.session.link()->lastOpenHint();
     cli.session.detachPort();

@@ -240,7 +240,7 @@ int runStation(CliSession& templateSession, const StationSetup& setup,
             if (name == ctl::CGauge1)
                 view.progress(i, dp.status.progress());
         });
-        session.attachPort(setup.ports[i], serial, clock, true);
+        session.attachPort(setup.ports[i], serial, clock, PortOpening::Now);
         if (session.link()->opened()) {
             run();
         } else {

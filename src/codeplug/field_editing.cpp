@@ -802,6 +802,7 @@ void FieldEditing::mouseDown(std::string_view control, bool leftButton) {
 }
 
 CommitResult FieldEditing::commitPendingEdit() {
+    ++commits_;
     const int id = activePage_ == OptionPage::Address ? addressId_ : standardId_;
     const FieldSpec* f = nullptr;
     for (const FieldSpec& candidate : fieldTable())

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "codeplug/field_handlers.h"
 
 namespace halvernp {
 
@@ -110,11 +113,6 @@ const char* frequencyPrompt(int bandGroup, int subBand, bool highSide);
 
 enum class CommitResult { Proceed, Abandon };
 
-struct ExitOutcome {
-    bool rejected = false;   // the rule replaced or refused the typed value
-    bool focusBack = false;  // the focus must return to the field
-};
-
 // The field handlers of both option pages without the window: focus ids, the
 // status line, key filters, the Enter key, leaving a field, the click
 // handlers and the commit of the pending edit. The window forwards its events
@@ -122,10 +120,10 @@ struct ExitOutcome {
 //
 // Creating it installs the click handlers in the control model, so that a
 // change of a check box or radio group by a codec or by the user runs them.
-class FieldEditing {
+class FieldEditing : public FieldHandlers {
   public:
     explicit FieldEditing(DataProcess& dp);
-    ~FieldEditing();
+    ~FieldEditing() override;
     FieldEditing(const FieldEditing&) = delete;
     FieldEditing& operator=(const FieldEditing&) = delete;
 
@@ -138,7 +136,7 @@ class FieldEditing {
     void clearFocusIds();
 
     // The status line lblHelp1.
-    const std::string& statusLine() const { return statusLine_; }
+    const std::string& statusLine() const override { return statusLine_; }
     void setStatusLine(std::string text) { statusLine_ = std::move(text); }
 
     OptionPage activePage() const { return activePage_; }
@@ -151,36 +149,39 @@ class FieldEditing {
     // PgUp and PgDn: with two pages both show the other one.
     void showOtherPage();
     // The page tabs take the focus.
-    void enterPageTabs();
+    void enterPageTabs() override;
 
     // A control takes the focus.
-    void enter(std::string_view control);
+    void enter(std::string_view control) override;
     // Whether a typed character goes into the edit.
-    bool acceptsKey(std::string_view control, char ch) const;
+    bool acceptsKey(std::string_view control, char ch) const override;
     // A typed character: runs the Enter-key action for the Enter key and
     // returns whether the character is inserted.
-    bool keyPress(std::string_view control, char ch);
+    bool keyPress(std::string_view control, char ch) override;
     // The Enter key in an edit: its rule, without moving the focus.
     void enterKey(std::string_view control);
     // The control loses the focus: runs the edit's rule.
-    ExitOutcome exit(std::string_view control);
+    ExitOutcome exit(std::string_view control) override;
     // A mouse button goes down on an edit.
-    void mouseDown(std::string_view control, bool leftButton);
+    void mouseDown(std::string_view control, bool leftButton) override;
 
     // Commits the edit named by the focus id of the active page before a tool
     // bar or menu command runs; Abandon stops the command.
     CommitResult commitPendingEdit();
+    // How many times the pending edit was committed (whether a field was
+    // pending or not): a command commits it once at the most.
+    std::uint64_t commits() const { return commits_; }
 
     // Focus handlers of the F-key buttons, and what F4 Program and F7 Save
     // leave behind after their command.
-    void enterCommandButton(std::string_view button);
-    void exitCommandButton(std::string_view button);
+    void enterCommandButton(std::string_view button) override;
+    void exitCommandButton(std::string_view button) override;
     void commandButtonClicked(std::string_view button);
 
     // True when the last click handler refused part of the change: a code
     // switched on while its address duplicates another enabled code keeps its
     // disabled flag.
-    bool lastClickRefused() const { return lastClickRefused_; }
+    bool lastClickRefused() const override { return lastClickRefused_; }
 
   private:
     void click(const std::string& control);
@@ -198,6 +199,7 @@ class FieldEditing {
     int commandId_ = -1;
     std::string statusLine_;
     bool lastClickRefused_ = false;
+    std::uint64_t commits_ = 0;
 };
 
 }  // namespace halvernp

@@ -331,7 +331,7 @@ std::optional<std::string> SetEditing::listStatus(std::string_view list) const {
                        name);
 }
 
-bool SetEditing::acceptsKey(std::string_view control, char ch) {
+bool setEditorAcceptsKey(std::string_view control, char ch) {
     if (ch == kEnterKey)
         return false;
     if (ch == kBackspace)
@@ -342,6 +342,10 @@ bool SetEditing::acceptsKey(std::string_view control, char ch) {
     if (f || rowOf(control, ctl::edtExtendIDfunction) >= 0)
         return isDigit(ch);
     return true;
+}
+
+bool SetEditing::acceptsKey(std::string_view control, char ch) const {
+    return setEditorAcceptsKey(control, ch);
 }
 
 bool SetEditing::keyPress(std::string_view control, char ch) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codeplug/field_editing.h"
+#include "codeplug/field_handlers.h"
 
 namespace halvernp {
 
@@ -47,19 +47,23 @@ std::optional<SetControlKey> parseSetControlKey(std::string_view key);
 const std::vector<std::string>& setEditorOptions();
 bool isSetEditorOption(std::string_view control);
 
+// Whether a typed character goes into an edit of the Set editor; the key
+// filters need no editor.
+bool setEditorAcceptsKey(std::string_view control, char ch);
+
 // The Set editor without its window: one code's post-alert LED flash, voice
 // segment and extended IDs, edited straight into the working image. The
-// window forwards its events here like the main window does to FieldEditing;
+// window forwards its events here as the main window does to FieldEditing;
 // the command line drives the same handlers.
 //
 // Creating it installs the click handlers of the editor's boxes and lists in
 // the control model (the previous ones come back when it goes, so instances
 // over one model nest), so that a change of one by the user or by the fill
 // runs them.
-class SetEditing {
+class SetEditing : public FieldHandlers {
   public:
     explicit SetEditing(DataProcess& dp);
-    ~SetEditing();
+    ~SetEditing() override;
     SetEditing(const SetEditing&) = delete;
     SetEditing& operator=(const SetEditing&) = delete;
 
@@ -82,22 +86,22 @@ class SetEditing {
     // False only while the controls are filled from the image.
     bool ready() const { return ready_; }
     // The status line lblSetHelp.
-    const std::string& statusLine() const;
+    const std::string& statusLine() const override;
     // Whether a control is shown in the editor: it and its group boxes.
     bool shown(std::string_view control) const;
 
     // A control takes the focus.
-    void enter(std::string_view control);
+    void enter(std::string_view control) override;
     // Whether a typed character goes into the edit.
-    static bool acceptsKey(std::string_view control, char ch);
+    bool acceptsKey(std::string_view control, char ch) const override;
     // A typed character: runs the Enter-key action for the Enter key and
     // returns whether the character is inserted.
-    bool keyPress(std::string_view control, char ch);
+    bool keyPress(std::string_view control, char ch) override;
     // The Enter key in an edit: its rule, without moving the focus.
     void enterKey(std::string_view control);
     // The control loses the focus: runs the edit's rule; a rejected value
     // asks the focus back.
-    ExitOutcome exit(std::string_view control);
+    ExitOutcome exit(std::string_view control) override;
 
   private:
     void click(const std::string& control);

@@ -74,6 +74,9 @@ enum class TransactionReason {
 };
 using TransactionResult = Result<TransactionReason>;
 
+// The two transactions a technician starts: Read Pager and Program Pager.
+enum class Transaction { Read, Program };
+
 // Read Pager: identifies the pager, refuses pagers it must not read, reads and
 // verifies every area and only then takes the codeplug into the working image
 // and shows it. Every ending is worded for the technician and returned.

@@ -13,6 +13,7 @@
 #include "codeplug/address_rules.h"
 #include "codeplug/control_names.h"
 #include "codeplug/controls.h"
+#include "codeplug/field_handlers.h"
 #include "codeplug/pages.h"
 #include "codeplug/set_editing.h"
 #include "session/session.h"
@@ -88,7 +89,7 @@ std::string characterName(char32_t code) {
 }
 
 bool acceptsKey(const Session& s, const Target& t, char ch) {
-    return t.setCode != 0 ? SetEditing::acceptsKey(t.control, ch)
+    return t.setCode != 0 ? setEditorAcceptsKey(t.control, ch)
                           : s.editing().acceptsKey(t.control, ch);
 }
 
@@ -158,8 +159,7 @@ void showPageOf(Session& s, const std::string& name) {
 
 // Applies one checked assignment through the handlers of its window (the
 // option pages or a Set editor); true when its value did not stand as typed.
-template <typename Editing>
-bool apply(Editing& e, ControlModel& c, const Assignment& a, const Target& t,
+bool apply(FieldHandlers& e, ControlModel& c, const Assignment& a, const Target& t,
            const std::function<void(const std::string&)>& stored) {
     const std::string& name = t.control;
     e.enter(name);
@@ -182,18 +182,14 @@ bool apply(Editing& e, ControlModel& c, const Assignment& a, const Target& t,
             if (c.checked(name) == on)
                 return false;
             c.setChecked(name, on);
-            if constexpr (requires { e.lastClickRefused(); })
-                return e.lastClickRefused();
-            return false;
+            return e.lastClickRefused();
         }
         case ControlKind::RadioGroup: {
             const int index = *itemIndex(a.value, t.entry->items.size());
             if (c.index(name) == index)
                 return false;
             c.setIndex(name, index);
-            if constexpr (requires { e.lastClickRefused(); })
-                return e.lastClickRefused();
-            return false;
+            return e.lastClickRefused();
         }
         case ControlKind::DropDownList:
             // Picking an item runs its handler even when the list shows it.

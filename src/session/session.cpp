@@ -127,6 +127,12 @@ Message saveChangesQuestion() {
 
 }  // namespace
 
+bool commitsPendingEdit(SessionCommand command, CommandSource source) {
+    if (source != CommandSource::FKeyButton)
+        return true;
+    return command == SessionCommand::Save || command == SessionCommand::Program;
+}
+
 Session::Session(UserIO& io) : io_(io), dp_(io_), editing_(dp_) {
     initialiseWorkingImage(dp_);
     // The window fills its first page when it is first shown.
@@ -163,9 +169,25 @@ Session::~Session() {
     detachPort();
 }
 
-LoadResult Session::loadFile(const std::string& path) {
-    if (editing_.commitPendingEdit() == CommitResult::Abandon)
+bool Session::commitFor(SessionCommand command, CommandSource source) {
+    return !commitsPendingEdit(command, source) ||
+           editing_.commitPendingEdit() == CommitResult::Proceed;
+}
+
+LoadResult Session::loadFile(const std::string& path, CommandSource source) {
+    const LoadResult begun = beginLoad(source);
+    if (!begun.ok())
+        return begun;
+    return finishLoad(path);
+}
+
+LoadResult Session::beginLoad(CommandSource source) {
+    if (!commitFor(SessionCommand::Load, source))
         return LoadResult::refused(LoadReason::PendingEdit);
+    return LoadResult::success();
+}
+
+LoadResult Session::finishLoad(const std::string& path) {
     std::string error;
     const auto text = readCodeplugText(path, error);
     if (!text) {
@@ -175,9 +197,10 @@ LoadResult Session::loadFile(const std::string& path) {
     return takeIn(*text);
 }
 
-LoadResult Session::loadText(std::string_view raw) {
-    if (editing_.commitPendingEdit() == CommitResult::Abandon)
-        return LoadResult::refused(LoadReason::PendingEdit);
+LoadResult Session::loadText(std::string_view raw, CommandSource source) {
+    const LoadResult begun = beginLoad(source);
+    if (!begun.ok())
+        return begun;
     return takeIn(normaliseLineEnds(raw));
 }
 
@@ -190,15 +213,16 @@ LoadResult Session::takeIn(const std::string& text) {
     return loaded;
 }
 
-SaveResult Session::saveFile(const std::string& path, OverwritePolicy policy) {
-    const SaveResult begun = beginSave();
+SaveResult Session::saveFile(const std::string& path, OverwritePolicy policy,
+                             CommandSource source) {
+    const SaveResult begun = beginSave(source);
     if (!begun.ok())
         return begun;
     return writeSave(path, policy);
 }
 
-SaveResult Session::beginSave() {
-    if (editing_.commitPendingEdit() == CommitResult::Abandon)
+SaveResult Session::beginSave(CommandSource source) {
+    if (!commitFor(SessionCommand::Save, source))
         return SaveResult::refused(SaveReason::PendingEdit);
     stampForSave(dp_);
     return SaveResult::success();
@@ -271,11 +295,12 @@ std::string Session::withDatExtension(const std::string& path) {
     return path + ".dat";
 }
 
-void Session::attachPort(const PortChoice& port, BytePort& bytes, Clock& clock, bool openNow) {
+void Session::attachPort(const PortChoice& port, BytePort& bytes, Clock& clock,
+                         PortOpening opening) {
     detachPort();
     link_ = std::make_unique<IOProcess>(port.displayName, bytes, clock, dp_);
     link_->setDevicePath(port.devicePath);
-    if (openNow)
+    if (opening == PortOpening::Now)
         link_->openPort(1200, 0, 8, 1.0);
 }
 
@@ -286,7 +311,36 @@ void Session::detachPort() {
 }
 
 TransactionResult Session::readPager() {
-    const TransactionResult result = runTransaction([this] { return halvernp::readPager(*link_); });
+    return runTransaction(Transaction::Read, CommandSource::ToolBar);
+}
+
+TransactionResult Session::programPager() {
+    return runTransaction(Transaction::Program, CommandSource::ToolBar);
+}
+
+TransactionResult Session::runTransaction(Transaction kind, CommandSource source) {
+    if (!link_)
+        return TransactionResult::failed(TransactionReason::NoPort);
+    const TransactionResult begun = beginTransaction(kind, source);
+    if (!begun.ok())
+        return begun;
+    return transact(kind);
+}
+
+TransactionResult Session::beginTransaction(Transaction kind, CommandSource source) {
+    const SessionCommand command =
+        kind == Transaction::Read ? SessionCommand::Read : SessionCommand::Program;
+    if (!commitFor(command, source))
+        return TransactionResult::refused(TransactionReason::PendingEdit);
+    return TransactionResult::success();
+}
+
+TransactionResult Session::transact(Transaction kind) {
+    return kind == Transaction::Read ? readOnLink() : programOnLink();
+}
+
+TransactionResult Session::readOnLink() {
+    const TransactionResult result = onLink([this] { return halvernp::readPager(*link_); });
     if (result.ok()) {
         editing_.showActivePage();
         markSaved();
@@ -334,8 +388,8 @@ void Session::keepBackupOfRead() {
                 kept.error + "\nThe read itself is complete.");
 }
 
-TransactionResult Session::programPager() {
-    return runTransaction([this] {
+TransactionResult Session::programOnLink() {
+    return onLink([this] {
         // The codes as they go to the pager: a successful run steps them
         // afterwards for the next one.
         const CodesWritten codes = codesOf(dp_.working);
@@ -407,11 +461,9 @@ IdentifyResult Session::probePager() {
     return link_->identifyPager();
 }
 
-TransactionResult Session::runTransaction(const std::function<TransactionResult()>& transaction) {
+TransactionResult Session::onLink(const std::function<TransactionResult()>& transaction) {
     if (!link_)
         return TransactionResult::failed(TransactionReason::NoPort);
-    if (editing_.commitPendingEdit() == CommitResult::Abandon)
-        return TransactionResult::refused(TransactionReason::PendingEdit);
     link_->resyncFirst = writesCutOffOnThisPort();
     const TransactionResult result = transaction();
     writesCutOff_ = result.reason == TransactionReason::WriteFailed;

@@ -51,6 +51,28 @@ enum class ExitStep {
     Stay,       // the technician cancelled: the window stays
 };
 
+// Where a command came from. Menu items (and their shortcuts) and tool bar
+// buttons do not take the focus, so the field being edited is still pending
+// when they run; an F-key button has taken the focus, and the field's rule
+// ran as the field was left. The command line runs its commands as the tool
+// bar does.
+enum class CommandSource { Menu, ToolBar, FKeyButton };
+
+// The commands that may commit the pending edit first.
+enum class SessionCommand { Load, Save, Read, Program };
+
+// Whether a command from this source commits the pending edit before it
+// runs: from the menu or the tool bar every one does; of the F-key buttons
+// F4 Program and F7 Save do, while F3 Read and F8 Load start at once.
+bool commitsPendingEdit(SessionCommand command, CommandSource source);
+
+// When an attached port is opened.
+enum class PortOpening {
+    Now,            // at once at 1200 8N1, as the window does at start-up and at
+                    // every port change (the port-busy message when it cannot be)
+    ByTransaction,  // by the first transaction
+};
+
 // The technician's UserIO with a switch that silences it: a quiet probe of
 // the line shows nothing, whatever the port says.
 class QuietableIO : public UserIO {
@@ -91,25 +113,33 @@ class Session {
     const FieldEditing& editing() const { return editing_; }
     UserIO& io() { return dp_.io; }
 
-    // Load Codeplug: commits the pending edit, then reads the file and takes
-    // its codeplug in with every check. On failure the message was shown and
-    // nothing changed.
-    LoadResult loadFile(const std::string& path);
+    // Every command below commits the pending edit once, first, where a
+    // command from its source commits it (commitsPendingEdit); an edit whose
+    // rule stops the command ends it, refused with reason PendingEdit.
+
+    // Load Codeplug: reads the file and takes its codeplug in with every
+    // check. On failure the message was shown and nothing changed.
+    LoadResult loadFile(const std::string& path, CommandSource source = CommandSource::ToolBar);
     // The same for the text of a codeplug file already read (a pipe can be
     // read only once), its line ends as they came.
-    LoadResult loadText(std::string_view raw);
+    LoadResult loadText(std::string_view raw, CommandSource source = CommandSource::ToolBar);
+    // The same in the window's two steps: beginLoad when the command starts
+    // (the commit), then finishLoad with the name the open dialog gave.
+    LoadResult beginLoad(CommandSource source);
+    LoadResult finishLoad(const std::string& path);
 
-    // Save Codeplug: commits the pending edit, stamps and prepares the image,
-    // and writes path through a temporary file. An existing file is handled by
+    // Save Codeplug: stamps and prepares the image, and writes path through
+    // a temporary file. An existing file is handled by
     // the policy; when it is replaced it is kept as path + ".bak", and a save
     // that fails at any step leaves the old file and its older backup as they
     // were (replaceKeepingBackup).
-    SaveResult saveFile(const std::string& path, OverwritePolicy policy);
+    SaveResult saveFile(const std::string& path, OverwritePolicy policy,
+                        CommandSource source = CommandSource::ToolBar);
     // The same in the window's two steps: beginSave once when the command
     // starts (the commit and the stamp), then writeSave for each name the
     // save dialog gives until one is written or the dialog is cancelled
     // (Declined asks the dialog again).
-    SaveResult beginSave();
+    SaveResult beginSave(CommandSource source = CommandSource::ToolBar);
     SaveResult writeSave(const std::string& path, OverwritePolicy policy);
 
     // The name a save dialog's answer is saved under: ".dat" is added unless
@@ -127,27 +157,30 @@ class Session {
 
     // The link: the port the transactions use, replaced at every port change.
     // The port and clock must outlive the link (until detachPort or the next
-    // attachPort).
-    // With openNow the port is opened at once at 1200 8N1, as the window does
-    // at start-up and at every port change (the port-busy message when it
-    // cannot be); either way each transaction opens it afresh.
-    void attachPort(const PortChoice& port, BytePort& bytes, Clock& clock, bool openNow);
+    // attachPort). However it is opened here, each transaction opens it
+    // afresh.
+    void attachPort(const PortChoice& port, BytePort& bytes, Clock& clock, PortOpening opening);
     // Closes the port and drops the link.
     void detachPort();
     bool hasPort() const { return link_ != nullptr; }
     IOProcess* link() { return link_.get(); }
 
-    // Read Pager and Program Pager as the tool bar runs them: the pending
-    // edit is committed first (an edit whose rule stops the command ends it
-    // with Refused, reason PendingEdit), then the transaction runs on the
-    // attached port. Without a port they fail with NoPort. After a read
-    // the active page is shown afresh, as after a load, and the codeplug
+    // Read Pager and Program Pager: the transaction runs on the attached
+    // port. Without a port they fail with NoPort, before any commit. After a
+    // read the active page is shown afresh, as after a load, and the codeplug
     // read is kept in the backups folder. A pager whose latest row in the
     // programming log tells of writes that never ended (the program was
     // killed, the power failed, a block write failed) is warned of: it may
     // hold parts of two codeplugs and is to be programmed again.
+    TransactionResult runTransaction(Transaction kind, CommandSource source);
+    // As the tool bar (and the command line) runs them.
     TransactionResult readPager();
     TransactionResult programPager();
+    // The same in the window's two steps: beginTransaction on the window's
+    // thread before it locks (the commit; success or refused), then transact
+    // on the worker.
+    TransactionResult beginTransaction(Transaction kind, CommandSource source);
+    TransactionResult transact(Transaction kind);
 
     // Backups of every read: each successful Read Pager writes the codeplug
     // exactly as the pager gave it (the areas read over the working image they
@@ -194,6 +227,9 @@ class Session {
     static constexpr std::uint32_t kProbeByteWaitMs = 500;
 
   private:
+    // The commit of the pending edit a command from this source begins with;
+    // false when it stops the command.
+    bool commitFor(SessionCommand command, CommandSource source);
     LoadResult takeIn(const std::string& text);
     // What is in a pager or a file now: the image, and the typing so far.
     void markSaved();
@@ -205,7 +241,9 @@ class Session {
     bool writesCutOffOnThisPort() const;
     void logProgramming(const ProgrammingRecord& record);
     SaveResult reportReplace(const std::string& path, const ReplaceResult& replaced);
-    TransactionResult runTransaction(const std::function<TransactionResult()>& transaction);
+    TransactionResult onLink(const std::function<TransactionResult()>& transaction);
+    TransactionResult readOnLink();
+    TransactionResult programOnLink();
 
     QuietableIO io_;
     DataProcess dp_;

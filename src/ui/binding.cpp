@@ -19,7 +19,6 @@
 #include <memory>
 
 #include "codeplug/dataprocess.h"
-#include "codeplug/field_editing.h"
 #include "ui/control_widgets.h"
 #include "ui/text_fit.h"
 
@@ -41,21 +40,22 @@ char asKeyChar(QChar ch) {
 // taken as it is.
 class FieldValidator : public QValidator {
   public:
-    FieldValidator(std::shared_ptr<const FieldHandlers> editing, std::string name, bool upperCase,
+    FieldValidator(std::shared_ptr<const FieldHandlers*> handlers, std::string name, bool upperCase,
                    std::shared_ptr<const bool> syncing, QObject* parent)
         : QValidator(parent),
-          editing_(std::move(editing)),
+          handlers_(std::move(handlers)),
           name_(std::move(name)),
           upperCase_(upperCase),
           syncing_(std::move(syncing)) {}
 
     State validate(QString& input, int& pos) const override {
-        if (*syncing_)
+        const FieldHandlers* handlers = *handlers_;
+        if (*syncing_ || !handlers)
             return Acceptable;
         QString kept;
         int keptBeforeCursor = 0;
         for (int i = 0; i < input.size(); ++i) {
-            if (!editing_->acceptsKey(name_, asKeyChar(input[i])))
+            if (!handlers->acceptsKey(name_, asKeyChar(input[i])))
                 continue;
             kept += upperCase_ ? input[i].toUpper() : input[i];
             if (i < pos)
@@ -67,8 +67,9 @@ class FieldValidator : public QValidator {
     }
 
   private:
-    // The binding's handlers and flag; the edit may outlive the binding.
-    std::shared_ptr<const FieldHandlers> editing_;
+    // The binding's handlers (nullptr once it has gone) and flag; the edit
+    // may outlive the binding.
+    std::shared_ptr<const FieldHandlers*> handlers_;
     std::string name_;
     bool upperCase_;
     std::shared_ptr<const bool> syncing_;
@@ -86,42 +87,18 @@ void applyEnabledVisible(QWidget* widget, const ControlState& state) {
     widget->setVisible(state.visible);
 }
 
-// The option pages' field handlers as a window reports to them.
-class PageHandlers : public FieldHandlers {
-  public:
-    explicit PageHandlers(FieldEditing& editing) : editing_(editing) {}
-    void enter(std::string_view control) override { editing_.enter(control); }
-    ExitOutcome exit(std::string_view control) override { return editing_.exit(control); }
-    bool acceptsKey(std::string_view control, char ch) const override {
-        return editing_.acceptsKey(control, ch);
-    }
-    bool keyPress(std::string_view control, char ch) override {
-        return editing_.keyPress(control, ch);
-    }
-    void mouseDown(std::string_view control, bool leftButton) override {
-        editing_.mouseDown(control, leftButton);
-    }
-    void enterCommandButton(std::string_view button) override {
-        editing_.enterCommandButton(button);
-    }
-    void exitCommandButton(std::string_view button) override { editing_.exitCommandButton(button); }
-    void enterPageTabs() override { editing_.enterPageTabs(); }
-    const std::string& statusLine() const override { return editing_.statusLine(); }
-
-  private:
-    FieldEditing& editing_;
-};
-
 }  // namespace
 
-ControlBinding::ControlBinding(DataProcess& dp, FieldEditing& editing, QObject* parent)
-    : QObject(parent), dp_(dp), handlers_(std::make_shared<PageHandlers>(editing)) {
-    observeModel();
-}
-
-ControlBinding::ControlBinding(DataProcess& dp, std::shared_ptr<FieldHandlers> handlers,
+ControlBinding::ControlBinding(DataProcess& dp, FieldHandlers& handlers, ModelObserver observer,
                                QObject* parent)
-    : QObject(parent), dp_(dp), handlers_(std::move(handlers)) {
+    : QObject(parent),
+      dp_(dp),
+      handlers_(handlers),
+      keyFilter_(std::make_shared<const FieldHandlers*>(&handlers)) {
+    if (observer == ModelObserver::TheWindow) {
+        observeModel();
+        return;
+    }
     observerId_ = dp_.controls.addObserver([this](const std::string& name) {
         if (QThread::currentThread() == thread())
             apply(name, dp_.controls.state(name));
@@ -129,6 +106,7 @@ ControlBinding::ControlBinding(DataProcess& dp, std::shared_ptr<FieldHandlers> h
 }
 
 ControlBinding::~ControlBinding() {
+    *keyFilter_ = nullptr;
     if (observerId_ != 0)
         dp_.controls.removeObserver(observerId_);
     else
@@ -152,7 +130,7 @@ void ControlBinding::watch(QWidget* widget, std::string name, Role role) {
 
 void ControlBinding::bindControl(const std::string& name, QWidget* widget) {
     widgets_[name] = widget;
-    fitLongestText(*widget, name, *handlers_);
+    fitLongestText(*widget, name, handlers_);
     if (auto* group = qobject_cast<RadioGroupBox*>(widget)) {
         for (int i = 0; i < group->count(); ++i)
             watch(group->item(i), name, Role::Field);
@@ -180,7 +158,7 @@ void ControlBinding::connectInput(const std::string& name, QWidget* widget) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         const ControlSpec* spec = controlSpec(name);
         edit->setValidator(
-            new FieldValidator(handlers_, name, spec && spec->upperCase, syncing_, edit));
+            new FieldValidator(keyFilter_, name, spec && spec->upperCase, syncing_, edit));
         connect(edit, &QLineEdit::textEdited, this, [edit, &model, name](const QString& text) {
             // A text the program put there longer than the limit goes back to
             // the limit as it is shortened.
@@ -255,7 +233,7 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
 
 void ControlBinding::afterEvent() {
     if (statusLabel_)
-        statusLabel_->setText(toQString(handlers_->statusLine()));
+        statusLabel_->setText(toQString(handlers_.statusLine()));
     if (dp_.focusRequest.empty())
         return;
     pendingFocus_ = toQString(dp_.focusRequest);
@@ -276,13 +254,13 @@ void ControlBinding::giveFocus() {
 void ControlBinding::focusIn(const Watched& w) {
     switch (w.role) {
         case Role::Field:
-            handlers_->enter(w.name);
+            handlers_.enter(w.name);
             break;
         case Role::CommandButton:
-            handlers_->enterCommandButton(w.name);
+            handlers_.enterCommandButton(w.name);
             break;
         case Role::PageTabs:
-            handlers_->enterPageTabs();
+            handlers_.enterPageTabs();
             break;
     }
     emit focusEntered(toQString(w.name));
@@ -291,9 +269,9 @@ void ControlBinding::focusIn(const Watched& w) {
 
 void ControlBinding::focusOut(const Watched& w) {
     if (w.role == Role::Field)
-        handlers_->exit(w.name);
+        handlers_.exit(w.name);
     else if (w.role == Role::CommandButton)
-        handlers_->exitCommandButton(w.name);
+        handlers_.exitCommandButton(w.name);
     emit focusLeft(toQString(w.name));
     afterEvent();
 }
@@ -323,7 +301,7 @@ bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) 
     if (w.role != Role::Field || !qobject_cast<QLineEdit*>(target))
         return false;
     if (enterKey) {
-        handlers_->keyPress(w.name, kEnterKey);
+        handlers_.keyPress(w.name, kEnterKey);
         afterEvent();
         return true;
     }
@@ -337,7 +315,7 @@ bool ControlBinding::keyPress(const Watched& w, QObject* target, QEvent* event) 
         return true;
     if (key->modifiers() & Qt::ControlModifier)
         return false;
-    const bool inserted = handlers_->keyPress(w.name, asKeyChar(text[0]));
+    const bool inserted = handlers_.keyPress(w.name, asKeyChar(text[0]));
     afterEvent();
     return !inserted;
 }
@@ -370,8 +348,8 @@ bool ControlBinding::eventFilter(QObject* watched, QEvent* event) {
             return isWindowShortcut(event);
         case QEvent::MouseButtonPress:
             if (w.role == Role::Field && qobject_cast<QLineEdit*>(watched)) {
-                handlers_->mouseDown(w.name,
-                                     static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton);
+                handlers_.mouseDown(w.name,
+                                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton);
                 afterEvent();
             }
             break;

@@ -13,10 +13,9 @@
 #include <string_view>
 
 #include "codeplug/controls.h"
+#include "codeplug/field_handlers.h"
 
 class QWidget;
-
-#include "codeplug/field_editing.h"
 
 namespace halvernp {
 class DataProcess;
@@ -24,36 +23,25 @@ class DataProcess;
 
 namespace halvernp::ui {
 
-// The handlers a window's controls report to: the option pages' field
-// handlers, or a dialog's own (the Set editor).
-class FieldHandlers {
-  public:
-    virtual ~FieldHandlers() = default;
-    virtual void enter(std::string_view control) = 0;
-    virtual ExitOutcome exit(std::string_view control) = 0;
-    virtual bool acceptsKey(std::string_view control, char ch) const = 0;
-    virtual bool keyPress(std::string_view control, char ch) = 0;
-    virtual void mouseDown(std::string_view /*control*/, bool /*leftButton*/) {}
-    virtual void enterCommandButton(std::string_view /*button*/) {}
-    virtual void exitCommandButton(std::string_view /*button*/) {}
-    virtual void enterPageTabs() {}
-    virtual const std::string& statusLine() const = 0;
+// How a binding listens to the control model.
+enum class ModelObserver {
+    // The main window's: the model's own observer, whose place a
+    // transaction's worker takes while it runs.
+    TheWindow,
+    // A dialog's: it observes the model beside the main window.
+    BesideTheWindow,
 };
 
-// Binds the window's widgets to the control model and the field handlers by
-// control name: the model's changes update the widgets, the widgets' focus,
-// key, mouse and click events go to the field handlers, and a focus that a
-// rule sends back is given once the event that asked for it has finished.
+// Binds a window's widgets to the control model and to its field handlers
+// (the option pages' or the Set editor's) by control name: the model's changes update the widgets,
+// the widgets' focus, key, mouse and click events go to the field handlers, and a focus that a rule
+// sends back is given once the event that asked for it has finished.
 class ControlBinding : public QObject {
     Q_OBJECT
 
   public:
-    // The main window's binding: the option pages' field handlers. It is the
-    // model's observer, whose place a transaction's worker takes while it runs.
-    ControlBinding(DataProcess& dp, FieldEditing& editing, QObject* parent = nullptr);
-    // A dialog's binding: its own handlers; it observes the model beside the
-    // main window.
-    ControlBinding(DataProcess& dp, std::shared_ptr<FieldHandlers> handlers,
+    // The handlers must outlive the binding.
+    ControlBinding(DataProcess& dp, FieldHandlers& handlers, ModelObserver observer,
                    QObject* parent = nullptr);
     ~ControlBinding() override;
 
@@ -116,8 +104,10 @@ class ControlBinding : public QObject {
     void giveFocus();
 
     DataProcess& dp_;
-    // Shared with the edits' filters, which may outlive the binding.
-    std::shared_ptr<FieldHandlers> handlers_;
+    FieldHandlers& handlers_;
+    // The handlers as the edits' filters reach them: the filters may outlive
+    // the binding, which clears it when it goes.
+    std::shared_ptr<const FieldHandlers*> keyFilter_;
     int observerId_ = 0;  // a dialog's place among the model's observers
     std::map<std::string, QPointer<QWidget>> widgets_;
     std::map<QObject*, Watched> watched_;

@@ -28,7 +28,6 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/help_text.h"
-#include "editor/set_editor.h"
 #include "files/local_path.h"
 #include "ui/binding.h"
 #include "ui/control_widgets.h"
@@ -37,6 +36,7 @@
 #include "ui/message_io.h"
 #include "ui/page_layout.h"
 #include "ui/scaling.h"
+#include "ui/set_editor.h"
 #include "ui/transaction_runner.h"
 
 namespace halvernp::ui {
@@ -248,15 +248,16 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
     setFont(font);
     setWindowTitle(caption());
 
-    binding_ = new ControlBinding(session_->data(), session_->editing(), this);
+    binding_ =
+        new ControlBinding(session_->data(), session_->editing(), ModelObserver::TheWindow, this);
     help_ = new HelpWindow(this);
     buildMenus();
     buildToolBar();
     setCentralWidget(buildCentralArea());
     // The Set editor, opened by the Set buttons; it goes with the central
     // area, before the session.
-    auto* setEditor = new editor::TFormEditor(session_->data(), *help_, centralWidget());
-    connect(this, &MainWindow::setEditorRequested, setEditor, &editor::TFormEditor::openSet);
+    auto* setEditor = new TFormEditor(session_->data(), *help_, centralWidget());
+    connect(this, &MainWindow::setEditorRequested, setEditor, &TFormEditor::openSet);
     binding_->setOtherControlHandler([this](const std::string& name) { refreshCommand(name); });
     binding_->syncAll();
 
@@ -350,7 +351,10 @@ QMenu* MainWindow::buildMenu(const MenuRow& row) {
         addAction(action);
         const WindowCommand command = item.command;
         if (command != WindowCommand::None)
-            connect(action, &QAction::triggered, this, [this, command] { run(command, false); });
+            // A tool bar button shares its menu item's action: both commit
+            // the pending edit alike.
+            connect(action, &QAction::triggered, this,
+                    [this, command] { run(command, CommandSource::Menu); });
         actions_[item.name] = action;
     }
     return menu;
@@ -530,7 +534,8 @@ bool MainWindow::exitAllowed() {
         case ExitStep::Exit:
             return true;
         case ExitStep::SaveFirst:
-            return saveCommand(false);
+            // Save commits the pending edit wherever it comes from.
+            return saveCommand(CommandSource::Menu);
         case ExitStep::Stay:
             break;
     }
@@ -559,22 +564,21 @@ QAction* MainWindow::menuItem(const QString& name) const {
 
 // --- commands -------------------------------------------------------------
 
-void MainWindow::run(WindowCommand command, bool fromButton) {
+void MainWindow::run(WindowCommand command, CommandSource source) {
     switch (command) {
         case C::None:
             break;
         case C::Load:
-            // The F8 button loads at once: entering it left no field to commit.
-            loadCommand(!fromButton);
+            loadCommand(source);
             break;
         case C::Save:
-            saveCommand(fromButton);
+            saveCommand(source);
             break;
         case C::Read:
-            startTransaction(false, fromButton);
+            startTransaction(Transaction::Read, source);
             break;
         case C::Program:
-            startTransaction(true, fromButton);
+            startTransaction(Transaction::Program, source);
             break;
         case C::Exit:
             close();
@@ -594,7 +598,7 @@ void MainWindow::run(WindowCommand command, bool fromButton) {
                                                                              : OptionPage::Address);
             break;
         case C::Help:
-            if (fromButton)
+            if (source == CommandSource::FKeyButton)
                 helpButtonClicked();
             else
                 helpKey();
@@ -639,7 +643,7 @@ void MainWindow::fKeyClicked(const QString& name) {
         return;
     for (const FKeyRow& row : kFKeyRows)
         if (name == QLatin1String(row.name))
-            run(row.command, true);
+            run(row.command, CommandSource::FKeyButton);
 }
 
 void MainWindow::showPage(OptionPage page) {
@@ -651,19 +655,20 @@ void MainWindow::showPage(OptionPage page) {
     binding_->afterEvent();
 }
 
-void MainWindow::loadCommand(bool commitFirst) {
-    if (commitFirst && session_->editing().commitPendingEdit() == CommitResult::Abandon) {
+void MainWindow::loadCommand(CommandSource source) {
+    // The session commits the pending edit before the dialog opens.
+    if (!session_->beginLoad(source).ok()) {
         binding_->afterEvent();
         return;
     }
     const QString path = files_->askOpen(this, dialogFolder());
     if (!path.isEmpty())
-        session_->loadFile(localPath(path));
+        session_->finishLoad(localPath(path));
     binding_->afterEvent();
 }
 
-bool MainWindow::saveCommand(bool fromButton) {
-    if (!session_->beginSave().ok()) {
+bool MainWindow::saveCommand(CommandSource source) {
+    if (!session_->beginSave(source).ok()) {
         binding_->afterEvent();
         return false;
     }
@@ -681,23 +686,21 @@ bool MainWindow::saveCommand(bool fromButton) {
             break;
         }
     }
-    if (fromButton)
+    if (source == CommandSource::FKeyButton)
         session_->editing().commandButtonClicked(ctl::btnF7SaveAs);
     binding_->afterEvent();
     return written;
 }
 
-void MainWindow::startTransaction(bool program, bool fromButton) {
-    // Read from the F3 button starts without the commit; entering the button
-    // has already left no field to commit.
-    const bool commit = program || !fromButton;
-    if (commit && session_->editing().commitPendingEdit() == CommitResult::Abandon) {
+void MainWindow::startTransaction(Transaction kind, CommandSource source) {
+    // The session commits the pending edit here, on the window's thread and
+    // before the window locks; the worker only runs the transaction.
+    if (!session_->beginTransaction(kind, source).ok()) {
         binding_->afterEvent();
         return;
     }
     binding_->afterEvent();
-    runningProgram_ = program;
-    programFromButton_ = fromButton && program;
+    programFromButton_ = kind == Transaction::Program && source == CommandSource::FKeyButton;
     // Locked and disabled, the window lets go of the focus without leaving
     // the field or button that has it; it gives it back afterwards.
     focusBefore_ = QApplication::focusWidget();
@@ -709,7 +712,7 @@ void MainWindow::startTransaction(bool program, bool fromButton) {
     // twice as long.
     session_->data().status.processPendingMessages();
     binding_->setSuspended(false);
-    runner_->start(program ? Transaction::Program : Transaction::Read);
+    runner_->start(kind);
 }
 
 void MainWindow::finishTransaction(const TransactionResult& result) {

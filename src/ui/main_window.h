@@ -97,13 +97,13 @@ class MainWindow : public QMainWindow {
     void placeWindow();
     void firstShown();
 
-    void run(WindowCommand command, bool fromButton);
-    void loadCommand(bool commitFirst);
+    void run(WindowCommand command, CommandSource source);
+    void loadCommand(CommandSource source);
     // True when the codeplug was written to a file.
-    bool saveCommand(bool fromButton);
+    bool saveCommand(CommandSource source);
     // Exit: asks before unsaved changes are lost; false keeps the window.
     bool exitAllowed();
-    void startTransaction(bool program, bool fromButton);
+    void startTransaction(Transaction kind, CommandSource source);
     void finishTransaction(const TransactionResult& result);
     void fKeyClicked(const QString& name);
 
@@ -157,7 +157,6 @@ class MainWindow : public QMainWindow {
     QTimer versionTimer_{this};  // tmrTime1: clears the version flash after 2 s
     int helpTicks_ = 0;
     bool locked_ = false;
-    bool runningProgram_ = false;
     bool programFromButton_ = false;
     bool shownOnce_ = false;
     bool closeWhenIdle_ = false;

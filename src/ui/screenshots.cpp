@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "editor/set_editor.h"
 #include "ui/main_window.h"
+#include "ui/set_editor.h"
 
 namespace halvernp::ui {
 
@@ -110,7 +110,7 @@ bool writePageScreenshots(MainWindow& window, const QString& dir) {
     // The Set editor of code A as the technician opens it after switching
     // code A's D-Alert off on the address page, so that the extended IDs
     // show: the box and the Set button clicked as with the mouse.
-    auto* editor = window.findChild<editor::TFormEditor*>();
+    auto* editor = window.findChild<TFormEditor*>();
     auto* dAlert = window.findChild<QAbstractButton*>(QStringLiteral("chkDefaultAlert1"));
     auto* setButton = window.findChild<QAbstractButton*>(QStringLiteral("btnSet1"));
     if (editor == nullptr || dAlert == nullptr || setButton == nullptr)

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "codeplug/alert_rules.h"
-#include "ui/binding.h"
+#include "codeplug/field_handlers.h"
 
 namespace halvernp::ui {
 

@@ -6,9 +6,11 @@
 class QLineEdit;
 class QWidget;
 
-namespace halvernp::ui {
-
+namespace halvernp {
 class FieldHandlers;
+}  // namespace halvernp
+
+namespace halvernp::ui {
 
 // The texts an edit or a label must show whole: for an edit, its widest
 // character that its key filter lets in, repeated up to its typing limit,

@@ -95,7 +95,7 @@ void TransactionRunner::attachLink(const PortChoice& port, const LinkFactory& ma
     link_ = make();
     // Opened at once, as at start-up and at every port change; each
     // transaction opens it afresh anyway.
-    session_.attachPort(port, link_->port(), link_->clock(), true);
+    session_.attachPort(port, link_->port(), link_->clock(), PortOpening::Now);
     const IOProcess& link = *session_.link();
     const bool opened = link.opened();
     const QString hint = QString::fromStdString(link.lastOpenHint());
@@ -127,8 +127,7 @@ TransactionResult TransactionRunner::run(Transaction kind) {
     // The window's own observer touches its widgets: it must not run here.
     auto windowObserver = controls.observer();
     controls.setObserver([this](const std::string& name) { forwardControl(name); });
-    const TransactionResult result =
-        kind == Transaction::Read ? session_.readPager() : session_.programPager();
+    const TransactionResult result = session_.transact(kind);
     controls.setObserver(std::move(windowObserver));
     return result;
 }

@@ -21,8 +21,6 @@ namespace halvernp {
 
 class Session;
 
-enum class Transaction { Read, Program };
-
 // What one link runs on: a byte port and the clock that paces it. Created,
 // used and destroyed on the runner's thread only.
 class LinkDevice {
@@ -79,8 +77,9 @@ class TransactionRunner : public QObject {
     // Any other link device, made on the worker by make().
     void selectLink(const PortChoice& port, LinkFactory make);
 
-    // Read Pager or Program Pager as the tool bar runs them (the pending edit
-    // is committed first), on the worker. finished() follows.
+    // Read Pager or Program Pager, begun by the session on the window's
+    // thread (Session::beginTransaction, which committed the pending edit
+    // where the command commits it), on the worker. finished() follows.
     void start(Transaction kind);
 
     // True from a start() or a port change until its signal has been

@@ -6,17 +6,17 @@
 
 #include "codeplug/fieldmap.h"
 #include "codeplug/set_editing.h"
-#include "editor/set_editor.h"
 #include "session/assignments.h"
 #include "ui/help_window.h"
 #include "ui/scaling.h"
+#include "ui/set_editor.h"
 #include "window_fixture.h"
 
 namespace halvernp::test {
 namespace {
 
 namespace fm = fieldmap;
-using editor::TFormEditor;
+using ui::TFormEditor;
 
 constexpr const char* kCadence16Message =
     "Cadence must be a 16 digits binary NO.\nIt will be reset to 0101010101010101";

@@ -2,6 +2,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <cstdint>
+#include <functional>
 
 #include "codeplug/fieldmap.h"
 #include "codeplug/help_text.h"
@@ -73,6 +75,42 @@ TEST_F(CommandTest, APendingEditThatStopsTheCommandKeepsThePagerUntouched) {
     QTRY_COMPARE(focused(), QStringLiteral("edtCadence1"));
     EXPECT_FALSE(window->busy());
     EXPECT_TRUE(pager->exchanges().empty());
+}
+
+TEST_F(CommandTest, EachCommandCommitsThePendingEditOnceAtMost) {
+    // The menu items, their shortcuts and the tool bar commit the field left
+    // pending, on the window's thread before a transaction starts, and the
+    // worker does not commit it again; F3 Read and F8 Load from their
+    // buttons start at once, F4 Program and F7 Save commit all the same.
+    ASSERT_TRUE(runTransaction([&] { click("ToolButton3"); }));  // a codeplug to program
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        bool transaction;
+        std::uint64_t commits;
+    };
+    const Case cases[] = {
+        {"ToolButton3", [&] { click("ToolButton3"); }, true, 1},
+        {"F3", [&] { pressKey(Qt::Key_F3); }, true, 1},
+        {"btnF3Read", [&] { click("btnF3Read"); }, true, 0},
+        {"ToolButton4", [&] { click("ToolButton4"); }, true, 1},
+        {"F4", [&] { pressKey(Qt::Key_F4); }, true, 1},
+        {"btnF4Program", [&] { click("btnF4Program"); }, true, 1},
+        {"ToolButton1", [&] { click("ToolButton1"); }, false, 1},
+        {"F8", [&] { pressKey(Qt::Key_F8); }, false, 1},
+        {"btnF8Load", [&] { click("btnF8Load"); }, false, 0},
+        {"ToolButton2", [&] { click("ToolButton2"); }, false, 1},
+        {"btnF7SaveAs", [&] { click("btnF7SaveAs"); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        typeInto("edtTime1", QStringLiteral("5"));
+        const std::uint64_t before = editing().commits();
+        if (c.transaction)
+            ASSERT_TRUE(runTransaction(c.run)) << c.command;
+        else
+            c.run();  // the file dialog is cancelled
+        EXPECT_EQ(editing().commits() - before, c.commits) << c.command;
+    }
 }
 
 TEST_F(CommandTest, AnFKeyButtonClickedOutOfARejectedFieldIsLost) {

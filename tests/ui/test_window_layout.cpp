@@ -8,16 +8,16 @@
 #include "codeplug/alert_rules.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/set_editing.h"
-#include "editor/set_editor.h"
 #include "ui/help_window.h"
 #include "ui/message_io.h"
+#include "ui/set_editor.h"
 #include "window_fixture.h"
 
 namespace halvernp::test {
 namespace {
 
 namespace fm = fieldmap;
-using editor::TFormEditor;
+using ui::TFormEditor;
 
 class LayoutTest : public WindowTest {
   protected:
@@ -115,7 +115,7 @@ TEST_F(LayoutTest, EveryEditAndLabelShowsItsLongestTextWhole) {
         EXPECT_TRUE(widget("gpbSetVoiceSegment")->isVisible());
         EXPECT_TRUE(widget("gpbExtendID")->isVisible());
         checkEveryValueShowsWhole(e, kSetEditorPage, [](const std::string& name, char ch) {
-            return SetEditing::acceptsKey(name, ch);
+            return setEditorAcceptsKey(name, ch);
         });
     });
 }

@@ -1,4 +1,4 @@
-#include "editor/set_editor.h"
+#include "ui/set_editor.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -20,31 +20,12 @@
 #include "ui/page_layout.h"
 #include "ui/scaling.h"
 
-namespace halvernp::editor {
+namespace halvernp::ui {
 
 namespace {
 
 constexpr int kClientWidth = 560;
 constexpr int kClientHeight = 494;
-
-// The editor's handlers as its controls report to them. The edits' filters
-// may ask after the editor has gone: the key check needs no editor.
-class SetHandlers : public ui::FieldHandlers {
-  public:
-    explicit SetHandlers(SetEditing& editing) : editing_(editing) {}
-    void enter(std::string_view control) override { editing_.enter(control); }
-    ExitOutcome exit(std::string_view control) override { return editing_.exit(control); }
-    bool acceptsKey(std::string_view control, char ch) const override {
-        return SetEditing::acceptsKey(control, ch);
-    }
-    bool keyPress(std::string_view control, char ch) override {
-        return editing_.keyPress(control, ch);
-    }
-    const std::string& statusLine() const override { return editing_.statusLine(); }
-
-  private:
-    SetEditing& editing_;
-};
 
 enum class EditorCommand { None, Return, Help };
 
@@ -67,27 +48,26 @@ const MenuItemRow kMenuItems[] = {
 
 }  // namespace
 
-TFormEditor::TFormEditor(DataProcess& dp, ui::HelpWindow& help, QWidget* parent)
+TFormEditor::TFormEditor(DataProcess& dp, HelpWindow& help, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint),
       dp_(dp),
       help_(help),
-      editing_(dp),
-      handlers_(std::make_shared<SetHandlers>(editing_)) {
+      editing_(dp) {
     setObjectName(QStringLiteral("TFormEditor"));
     setWindowTitle(QStringLiteral("Set"));
     setModal(true);
     // The main window's face.
     if (parent)
         setFont(parent->font());
-    binding_ = new ui::ControlBinding(dp_, handlers_, this);
+    binding_ = new ControlBinding(dp_, editing_, ModelObserver::BesideTheWindow, this);
     buildControls();
     buildMenus();
     // As wide and high as drawn, or as its fields need at a wider face.
     const QSize needed = minimumSizeHint();
-    setFixedSize(std::max(ui::scaled(kClientWidth), needed.width()),
-                 std::max(ui::scaled(kClientHeight), needed.height()));
+    setFixedSize(std::max(scaled(kClientWidth), needed.width()),
+                 std::max(scaled(kClientHeight), needed.height()));
 }
 
 TFormEditor::~TFormEditor() {
@@ -134,10 +114,10 @@ void TFormEditor::buildControls() {
     }
     if (auto* status = qobject_cast<QLabel*>(binding_->widget(ctl::lblSetHelp))) {
         status->setFrameShape(QFrame::StyledPanel);
-        status->setMinimumHeight(ui::scaled(18));
+        status->setMinimumHeight(scaled(18));
     }
     binding_->syncAll();
-    connect(binding_, &ui::ControlBinding::buttonClicked, this, &TFormEditor::buttonClicked);
+    connect(binding_, &ControlBinding::buttonClicked, this, &TFormEditor::buttonClicked);
 }
 
 void TFormEditor::buildMenus() {
@@ -176,8 +156,7 @@ void TFormEditor::openSet(int code) {
 void TFormEditor::showEvent(QShowEvent* event) {
     // Centred on the screen, captioned for its code, the Time field in focus.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        ui::centreFrame(*this, screen->geometry(),
-                        parentWidget() ? parentWidget()->window() : nullptr);
+        centreFrame(*this, screen->geometry(), parentWidget() ? parentWidget()->window() : nullptr);
     setWindowTitle(QString::fromStdString(editing_.caption()));
     if (QWidget* time = binding_->widget(ctl::edtSetTime))
         time->setFocus(Qt::OtherFocusReason);
@@ -218,4 +197,4 @@ void TFormEditor::showHelp() {
     activateWindow();
 }
 
-}  // namespace halvernp::editor
+}  // namespace halvernp::ui

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <memory>
 
 #include "codeplug/set_editing.h"
 
@@ -11,12 +10,9 @@ class DataProcess;
 }  // namespace halvernp
 
 namespace halvernp::ui {
-class ControlBinding;
-class FieldHandlers;
-class HelpWindow;
-}  // namespace halvernp::ui
 
-namespace halvernp::editor {
+class ControlBinding;
+class HelpWindow;
 
 // The Set editor TFormEditor: the modal window that edits one code's
 // post-alert LED flash, voice segment and extended IDs straight into the
@@ -28,7 +24,7 @@ class TFormEditor : public QDialog {
     Q_OBJECT
 
   public:
-    TFormEditor(DataProcess& dp, ui::HelpWindow& help, QWidget* parent = nullptr);
+    TFormEditor(DataProcess& dp, HelpWindow& help, QWidget* parent = nullptr);
     ~TFormEditor() override;
 
     SetEditing& editing() { return editing_; }
@@ -52,10 +48,9 @@ class TFormEditor : public QDialog {
     void showHelp();
 
     DataProcess& dp_;
-    ui::HelpWindow& help_;
+    HelpWindow& help_;
     SetEditing editing_;
-    std::shared_ptr<ui::FieldHandlers> handlers_;
-    ui::ControlBinding* binding_ = nullptr;
+    ControlBinding* binding_ = nullptr;
 };
 
-}  // namespace halvernp::editor
+}  // namespace halvernp::ui
