@@ -142,7 +142,7 @@ TEST_F(FieldEditingTest, EveryFocusIdNamesOneFieldOfItsPage) {
         const auto [it, fresh] = seen.emplace(std::pair{f.page, f.id}, f.name);
         EXPECT_TRUE(fresh) << f.name << " and " << it->second << " share id " << f.id;
     }
-    for (const ClickSpec& c : clickTable())
+    for (const ControlRow& c : controlRows())
         EXPECT_TRUE(dp.controls.has(c.name)) << c.name;
 }
 
@@ -372,6 +372,46 @@ TEST_F(FieldEditingTest, ClickHandlersStoreTheirBits) {
     EXPECT_TRUE(dp.working.bit(0x1EC, 0x40));
     dp.controls.setIndex("rgpBandOption", 0);
     EXPECT_FALSE(dp.working.bit(0x1EC, 0x40));
+}
+
+// Every control the image holds, hidden ones included: the page fill shows
+// its place in the image and a click stores the other state there, from
+// either state to the other.
+TEST_F(FieldEditingTest, EveryControlRowIsFilledFromTheImageAndStoredBack) {
+    for (const ControlRow& row : controlRows()) {
+        if (!row.inImage())
+            continue;
+        if (row.itemCodes.empty()) {
+            for (const bool start : {true, false}) {
+                dp.working.setBits(row.offset, row.mask, start != row.inverted);
+                decodePages(dp);
+                EXPECT_EQ(dp.controls.checked(row.name), start) << row.name;
+                for (const std::string& dependent : row.dependents)
+                    EXPECT_EQ(dp.controls.enabled(dependent), start)
+                        << row.name << " " << dependent;
+
+                dp.controls.setChecked(row.name, !start);
+                EXPECT_EQ(dp.working.bit(row.offset, row.mask), !start != row.inverted)
+                    << row.name << " clicked from " << start;
+                for (const std::string& dependent : row.dependents)
+                    EXPECT_EQ(dp.controls.enabled(dependent), !start)
+                        << row.name << " " << dependent;
+            }
+            continue;
+        }
+        const std::size_t items = row.itemCodes.size();
+        for (std::size_t item = 0; item < items; ++item) {
+            dp.working.setField(row.offset, row.mask, row.itemCodes[item]);
+            decodePages(dp);
+            EXPECT_EQ(dp.controls.index(row.name), static_cast<int>(item)) << row.name;
+
+            const std::size_t next = (item + 1) % items;
+            dp.controls.setIndex(row.name, static_cast<int>(next));
+            EXPECT_EQ(dp.working.byte(row.offset) & row.mask, row.itemCodes[next])
+                << row.name << " item " << item << " to " << next;
+        }
+    }
+    EXPECT_TRUE(io.messages.empty());
 }
 
 TEST_F(FieldEditingTest, GuardedClickHandlersStoreNothingWhileTheirPageIsFilled) {

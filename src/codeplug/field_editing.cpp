@@ -41,17 +41,6 @@ const std::vector<std::string> kStepDirectionTexts = {
     "Set CapCode Auto Decrement, the auto an decrement of the address.",
 };
 
-// Data rate code (bits 7-5 of 0x025) of each item of rgpCodingFormatBaudRate.
-constexpr std::uint8_t kRateCodes[] = {1, 2, 7};
-constexpr int kRateCodeShift = std::countr_zero(fm::kRateCodeMask);
-
-// The controls that follow the Out of Range Indicator (its Voice box stays
-// disabled for good).
-constexpr const char* kOutOfRangeDependents[] = {
-    ctl::edtOutofRangeTimer,  "chkOutofRangeVIB",      "chkOutofRangeBEEP",
-    "chkOutofRangeLED",       "edtOutofRangeTime",     "edtOutofRangeCadence",
-    "edtOutofRangeRepeatcnt", "lblOutofRangeAlerttime"};
-
 struct PromptRow {
     int bandGroup;
     int subBand;  // -1: any
@@ -459,91 +448,6 @@ std::vector<FieldSpec> buildFieldTable() {
     return t;
 }
 
-// --- the click table -------------------------------------------------------
-
-ClickSpec clickOf(std::string name, ClickEffect effect, bool guarded, OptionPage page,
-                  int arg = 0) {
-    return ClickSpec{std::move(name), effect, guarded, page, arg};
-}
-
-std::vector<ClickSpec> buildClickTable() {
-    constexpr OptionPage A = OptionPage::Address;
-    constexpr OptionPage S = OptionPage::Standard;
-    std::vector<ClickSpec> t;
-    for (int n = 1; n <= kCodeCount; ++n) {
-        for (const char* box :
-             {ctl::chkDefaultAlert, ctl::chkVIB, ctl::chkBEEP, ctl::chkVoice, ctl::chkLED})
-            t.push_back(clickOf(numbered(box, n), ClickEffect::Bit, true, A, n));
-        t.push_back(clickOf(codeControls(n).enableBox, ClickEffect::CodeEnable, true, A, n));
-    }
-    t.push_back(clickOf(ctl::chkLEDFlashforever, ClickEffect::LedFlashForever, true, A));
-    t.push_back(clickOf(ctl::rgpCodingFormatBaudRate, ClickEffect::BaudRate, true, A));
-    t.push_back(clickOf(ctl::rgpBandOption, ClickEffect::BandOption, false, A));
-    t.push_back(clickOf(ctl::rgpPLLICOption, ClickEffect::PllPresets, false, A));
-    t.push_back(clickOf(ctl::chkAutoIncrementorDecrement, ClickEffect::AutoStepping, false, A));
-    t.push_back(
-        clickOf(ctl::rgpCapCodeAutoIncrementDecrement, ClickEffect::StepDirection, false, A));
-    t.push_back(clickOf(ctl::chkOutofRangeIndicator, ClickEffect::OutOfRangeIndicator, true, S));
-    t.push_back(clickOf(ctl::chkInvertData, ClickEffect::InvertData, true, S));
-    for (const char* box :
-         {"chkOutofRangeVIB", "chkOutofRangeBEEP", "chkOutofRangeVoice", "chkOutofRangeLED",
-          "chkPowerAlertVIB", "chkPowerAlertBEEP", "chkPowerAlertVoice", "chkPowerAlertLED",
-          ctl::chkResetkey, ctl::chkPowerLED})
-        t.push_back(clickOf(box, ClickEffect::Bit, true, S));
-    return t;
-}
-
-// The image bit a check box stores (Bit, LedFlashForever, OutOfRangeIndicator,
-// InvertData).
-struct BitPlace {
-    fm::Offset offset;
-    std::uint8_t mask;
-};
-
-struct FixedBit {
-    const char* control;
-    BitPlace place;
-};
-constexpr FixedBit kFixedBits[] = {
-    {ctl::chkLEDFlashforever, {fm::kOptionFlags, fm::kOptionLedFlashForever}},
-    {ctl::chkOutofRangeIndicator, {fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask}},
-    {ctl::chkInvertData, {fm::kInvertData, fm::kInvertDataMask}},
-    {"chkOutofRangeVIB", {fm::kOutOfRangeAlert, fm::alertflag::kVib}},
-    {"chkOutofRangeBEEP", {fm::kOutOfRangeAlert, fm::alertflag::kBeep}},
-    {"chkOutofRangeVoice", {fm::kOutOfRangeAlert, fm::alertflag::kVoice}},
-    {"chkOutofRangeLED", {fm::kOutOfRangeAlert, fm::alertflag::kLed}},
-    {"chkPowerAlertVIB", {fm::kPowerOnAlert, fm::alertflag::kVib}},
-    {"chkPowerAlertBEEP", {fm::kPowerOnAlert, fm::alertflag::kBeep}},
-    {"chkPowerAlertVoice", {fm::kPowerOnAlert, fm::alertflag::kVoice}},
-    {"chkPowerAlertLED", {fm::kPowerOnAlert, fm::alertflag::kLed}},
-    {ctl::chkResetkey, {fm::kPowerOnAlert, fm::alertflag::kResetKey}},
-    {ctl::chkPowerLED, {fm::kPowerLed, fm::kPowerLedMask}},
-};
-
-// The alert flag of a code row's box, by the prefix of its name.
-struct CodeAlertBit {
-    std::string_view prefix;
-    std::uint8_t mask;
-};
-constexpr CodeAlertBit kCodeAlertBits[] = {
-    {ctl::chkDefaultAlert, fm::alertflag::kDefaultAlert},
-    {ctl::chkVIB, fm::alertflag::kVib},
-    {ctl::chkBEEP, fm::alertflag::kBeep},
-    {ctl::chkVoice, fm::alertflag::kVoice},
-    {ctl::chkLED, fm::alertflag::kLed},
-};
-
-BitPlace bitPlaceOf(const ClickSpec& entry) {
-    for (const FixedBit& b : kFixedBits)
-        if (entry.name == b.control)
-            return b.place;
-    const std::string_view name = entry.name;
-    for (const CodeAlertBit& b : kCodeAlertBits)
-        if (name.size() == b.prefix.size() + 1 && name.starts_with(b.prefix))
-            return {fm::codeRecord(entry.arg) + fm::record::kAlertFlags, b.mask};
-    return {0, 0};
-}
-
 // Commands of the F-key buttons: the command-button focus id and the status
 // text of their Enter handlers.
 struct CommandButton {
@@ -594,23 +498,6 @@ const FieldSpec* fieldSpec(std::string_view name) {
     for (const FieldSpec& f : fieldTable())
         if (f.name == name)
             return &f;
-    return nullptr;
-}
-
-bool followsOutOfRangeIndicator(std::string_view control) {
-    return std::find(std::begin(kOutOfRangeDependents), std::end(kOutOfRangeDependents), control) !=
-           std::end(kOutOfRangeDependents);
-}
-
-const std::vector<ClickSpec>& clickTable() {
-    static const std::vector<ClickSpec> table = buildClickTable();
-    return table;
-}
-
-const ClickSpec* clickSpec(std::string_view name) {
-    for (const ClickSpec& c : clickTable())
-        if (c.name == name)
-            return &c;
     return nullptr;
 }
 
@@ -862,45 +749,41 @@ void FieldEditing::commandButtonClicked(std::string_view button) {
 }
 
 void FieldEditing::click(const std::string& control) {
-    const ClickSpec* entry = clickSpec(control);
+    const ControlRow* row = controlRow(control);
     lastClickRefused_ = false;
-    if (!entry || entry->effect == ClickEffect::Nothing)
+    if (!row || row->effect == ClickEffect::Nothing)
         return;
-    if (entry->guarded && !pageReady(entry->page))
+    if (row->guarded && !pageReady(row->page))
         return;
 
     ControlModel& c = dp_.controls;
     CodeplugImage& img = dp_.working;
     const bool checked = c.checked(control);
     const int item = c.index(control);
-    const BitPlace bit = bitPlaceOf(*entry);
 
-    switch (entry->effect) {
+    switch (row->effect) {
         case ClickEffect::Nothing:
             break;
         case ClickEffect::Bit:
-            img.setBits(bit.offset, bit.mask, checked);
+            encodeControlRow(dp_, *row);
             break;
         case ClickEffect::CodeEnable:
-            setCodeEnabled(dp_, entry->arg, checked);
-            lastClickRefused_ = checked && dp_.codeDuplicate[slot(entry->arg, kCodeCount)];
+            setCodeEnabled(dp_, row->arg, checked);
+            lastClickRefused_ = checked && dp_.codeDuplicate[slot(row->arg, kCodeCount)];
             enter(control);
             break;
         case ClickEffect::LedFlashForever:
-            img.setBits(bit.offset, bit.mask, checked);
+            encodeControlRow(dp_, *row);
             dp_.setRepeatEnabled = !checked;
             break;
         case ClickEffect::BaudRate:
-            if (item < 0 || item >= static_cast<int>(std::size(kRateCodes)))
+            if (!encodeControlRow(dp_, *row))
                 break;
-            img.setField(fm::kRateAndDisabled, fm::kRateCodeMask,
-                         static_cast<std::uint8_t>(kRateCodes[item] << kRateCodeShift));
             applyRateTable(img, RateTable::A, dp_.bandGroup);
             statusLine_ = kBaudRateTexts[static_cast<std::size_t>(item)];
             break;
         case ClickEffect::BandOption:
-            if (item == 0 || item == 1)
-                img.setBits(fm::kBandByte, fm::kBandNarrow, item == 1);
+            encodeControlRow(dp_, *row);
             break;
         case ClickEffect::PllPresets: {
             // The presets for the type the option now shows; the band byte
@@ -918,13 +801,13 @@ void FieldEditing::click(const std::string& control) {
                 statusLine_ = kStepDirectionTexts[static_cast<std::size_t>(item)];
             break;
         case ClickEffect::OutOfRangeIndicator:
-            img.setBits(bit.offset, bit.mask, checked);
-            for (const char* name : kOutOfRangeDependents)
+            encodeControlRow(dp_, *row);
+            for (const std::string& name : row->dependents)
                 c.setEnabled(name, checked);
             enter(control);
             break;
         case ClickEffect::InvertData:
-            img.setBits(bit.offset, bit.mask, checked);
+            encodeControlRow(dp_, *row);
             enter(control);
             break;
     }
