@@ -230,12 +230,12 @@ TEST_F(FieldEditingTest, LeavingAFieldRunsItsRuleAndSaysWhereTheFocusGoes) {
         EXPECT_EQ(dp.controls.text(c.field), c.shown) << c.field << "=" << c.typed;
     }
     // Leaving a field clears the error flags its rule raised.
-    EXPECT_FALSE(dp.codeIllegal[0]);
-    EXPECT_FALSE(dp.frequencyReset);
-    EXPECT_FALSE(dp.serialNumberError);
-    EXPECT_FALSE(dp.outOfRangeTimerError);
-    EXPECT_FALSE(dp.batteryError[0]);
-    EXPECT_FALSE(dp.standbyLedError[0]);
+    EXPECT_FALSE(dp.edit.codeIllegal[0]);
+    EXPECT_FALSE(dp.edit.frequencyReset);
+    EXPECT_FALSE(dp.edit.serialNumberError);
+    EXPECT_FALSE(dp.edit.outOfRangeTimerError);
+    EXPECT_FALSE(dp.edit.batteryError[0]);
+    EXPECT_FALSE(dp.edit.standbyLedError[0]);
     EXPECT_EQ(dp.stepValues[0], 5);
 }
 
@@ -292,7 +292,7 @@ TEST_F(FieldEditingTest, CommitProceedsOrAbandonsByTheFieldsRule) {
         if (editing.activePage() != entry->page)
             editing.showPage(entry->page);
         io.clear();
-        dp.focusRequest.clear();
+        dp.edit.focusRequest.clear();
         typeInto(c.field, c.typed);
         EXPECT_EQ(editing.commitPendingEdit(), c.result) << c.field << "=" << c.typed;
         if (c.message) {
@@ -301,13 +301,13 @@ TEST_F(FieldEditingTest, CommitProceedsOrAbandonsByTheFieldsRule) {
         } else {
             EXPECT_TRUE(io.messages.empty()) << c.field;
         }
-        EXPECT_EQ(dp.focusRequest, c.focusRequest) << c.field;
+        EXPECT_EQ(dp.edit.focusRequest, c.focusRequest) << c.field;
         // The focus id still names the field, so the technician can correct it.
         const int id = entry->page == OptionPage::Address ? editing.addressFocusId()
                                                           : editing.standardFocusId();
         EXPECT_EQ(id, entry->id) << c.field;
     }
-    EXPECT_FALSE(dp.serialNumberError);
+    EXPECT_FALSE(dp.edit.serialNumberError);
     EXPECT_EQ(dp.working.byte(0x1EA), 0x50);  // Low Battery Recovery 1.30, fine code
 }
 
@@ -324,7 +324,7 @@ TEST_F(FieldEditingTest, ADuplicateInCodeCStopsReadPagerAndKeepsItsId) {
 
 TEST_F(FieldEditingTest, AnEarlierDuplicateDoesNotStopTheCommitOfACorrectedCode) {
     typeAndLeave("edtCodeB", "1234560");  // refused: code A has it
-    ASSERT_TRUE(dp.codeDuplicate[1]);
+    ASSERT_TRUE(dp.edit.codeDuplicate[1]);
     typeInto("edtCodeB", "3");  // illegal: replaced by 8, no duplicate check
     EXPECT_EQ(editing.commitPendingEdit(), CommitResult::Proceed);
     EXPECT_EQ(dp.working.be24(0x015), 8u << 3);
@@ -469,7 +469,7 @@ TEST_F(FieldEditingTest, CheckingACodeThatDuplicatesAnotherKeepsItDisabled) {
     EXPECT_TRUE(dp.working.bit(0x025, 0x02));
     EXPECT_TRUE(editing.lastClickRefused());
     EXPECT_EQ(editing.addressFocusId(), 57);
-    EXPECT_EQ(dp.focusRequest, "");
+    EXPECT_EQ(dp.edit.focusRequest, "");
 }
 
 TEST_F(FieldEditingTest, BaudRateClickStoresTheRateCodeAndExplainsIt) {
@@ -521,16 +521,16 @@ TEST_F(FieldEditingTest, DependentControlsFollowTheirBoxes) {
 }
 
 TEST_F(FieldEditingTest, MouseDownOnTheHiddenPowerFieldsTakesTheLastFailedVoltage) {
-    dp.batteryError[1] = true;
-    dp.batteryError[4] = true;
-    dp.batteryError[9] = true;  // beyond the eight the handler looks at
+    dp.edit.batteryError[1] = true;
+    dp.edit.batteryError[4] = true;
+    dp.edit.batteryError[9] = true;  // beyond the eight the handler looks at
     editing.mouseDown("edtPowerTime", false);
     EXPECT_EQ(editing.standardFocusId(), -1);
     editing.mouseDown("edtPowerTime", true);
     EXPECT_EQ(editing.standardFocusId(), 18);
-    EXPECT_FALSE(dp.batteryError[1]);
-    EXPECT_FALSE(dp.batteryError[4]);
-    EXPECT_TRUE(dp.batteryError[9]);
+    EXPECT_FALSE(dp.edit.batteryError[1]);
+    EXPECT_FALSE(dp.edit.batteryError[4]);
+    EXPECT_TRUE(dp.edit.batteryError[9]);
     editing.mouseDown("edtDisplayEntry", true);
     EXPECT_EQ(editing.standardFocusId(), 10);
 }

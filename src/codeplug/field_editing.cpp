@@ -58,77 +58,53 @@ constexpr PromptRow kFrequencyPrompts[] = {
     {2, 5, false, "Enter the Frequency of the pager receiver (Numeric - 460.0000 ~ 470.0000)"},
 };
 
-// How each rule is run and reported.
-struct RuleOps {
-    FieldRule rule;
-    // Runs the rule; false when it replaced or refused the value.
-    bool (*run)(DataProcess& dp, int arg);
-    // The error flag the rule raises, or nullptr.
-    bool* (*flag)(DataProcess& dp, int arg);
-    bool refocusOnExit;  // the Exit handler gives the focus back after a rejection
-};
-
-std::size_t slot(int n, std::size_t count) {
-    return n >= 1 && static_cast<std::size_t>(n) <= count ? static_cast<std::size_t>(n - 1) : 0;
+// Runs the rule of a field; false when it replaced or refused the value.
+bool runRuleOf(DataProcess& dp, FieldRule rule, int arg) {
+    switch (rule) {
+        case FieldRule::None:
+            return true;
+        case FieldRule::SerialNumber:
+            checkSerialNumber(dp);
+            return true;
+        case FieldRule::Frequency:
+            return commitFrequency(dp);
+        case FieldRule::Code:
+            return commitAddressCode(dp, arg);
+        case FieldRule::Time:
+            return commitTimeField(dp, arg);
+        case FieldRule::Cadence:
+            return commitCadenceField(dp, arg);
+        case FieldRule::Repeat:
+            return commitRepeatField(dp, arg);
+        case FieldRule::Step:
+            commitStepValue(dp, arg);
+            return true;
+        case FieldRule::Battery:
+            commitBatteryThreshold(dp, arg);
+            return true;
+        case FieldRule::BeepFrequency:
+            commitBeepFrequency(dp);
+            return true;
+        case FieldRule::OutOfRangeTimer:
+            commitOutOfRangeTimer(dp);
+            return true;
+        case FieldRule::StandbyLed:
+            commitStandbyLed(dp, arg);
+            return true;
+    }
+    return true;
 }
 
-const RuleOps kRuleOps[] = {
-    {FieldRule::SerialNumber,
-     [](DataProcess& dp, int) {
-         checkSerialNumber(dp);
-         return true;
-     },
-     [](DataProcess& dp, int) { return &dp.serialNumberError; }, false},
-    {FieldRule::Frequency, [](DataProcess& dp, int) { return commitFrequency(dp); },
-     [](DataProcess& dp, int) { return &dp.frequencyReset; }, false},
-    {FieldRule::Code, [](DataProcess& dp, int n) { return commitAddressCode(dp, n); },
-     [](DataProcess& dp, int n) { return &dp.codeIllegal[slot(n, kCodeCount)]; }, true},
-    {FieldRule::Time, [](DataProcess& dp, int a) { return commitTimeField(dp, a); }, nullptr, true},
-    {FieldRule::Cadence, [](DataProcess& dp, int a) { return commitCadenceField(dp, a); }, nullptr,
-     true},
-    {FieldRule::Repeat, [](DataProcess& dp, int a) { return commitRepeatField(dp, a); }, nullptr,
-     true},
-    {FieldRule::Step,
-     [](DataProcess& dp, int n) {
-         commitStepValue(dp, n);
-         return true;
-     },
-     nullptr, false},
-    {FieldRule::Battery,
-     [](DataProcess& dp, int k) {
-         commitBatteryThreshold(dp, k);
-         return true;
-     },
-     [](DataProcess& dp, int k) { return &dp.batteryError[slot(k, fm::kBatteryThresholds)]; },
-     true},
-    {FieldRule::BeepFrequency,
-     [](DataProcess& dp, int) {
-         commitBeepFrequency(dp);
-         return true;
-     },
-     [](DataProcess& dp, int) { return &dp.beepFrequencyError; }, true},
-    {FieldRule::OutOfRangeTimer,
-     [](DataProcess& dp, int) {
-         commitOutOfRangeTimer(dp);
-         return true;
-     },
-     [](DataProcess& dp, int) { return &dp.outOfRangeTimerError; }, true},
-    {FieldRule::StandbyLed,
-     [](DataProcess& dp, int which) {
-         commitStandbyLed(dp, which);
-         return true;
-     },
-     [](DataProcess& dp, int which) {
-         return &dp.standbyLedError[slot(which, dp.standbyLedError.size())];
-     },
-     true},
-};
+// Whether the Exit handler gives the focus back to a field whose rule
+// replaced or refused its value (the frequency rule asks for it itself).
+bool refocusesOnExit(FieldRule rule) {
+    return rule != FieldRule::SerialNumber && rule != FieldRule::Frequency &&
+           rule != FieldRule::Step;
+}
 
-const RuleOps* ruleOps(FieldRule rule) {
-    for (const RuleOps& ops : kRuleOps)
-        if (ops.rule == rule)
-            return &ops;
-    return nullptr;
+void clearFlagOf(DataProcess& dp, const FieldSpec& field) {
+    if (bool* flag = dp.edit.flagOf(field.rule, field.arg))
+        *flag = false;
 }
 
 bool recomputesAlertTime(FieldRule rule) {
@@ -542,7 +518,7 @@ void FieldEditing::showActivePage() {
         dp_.standardPageReady = false;
         fillStandardPage(dp_);
         dp_.standardPageReady = true;
-        dp_.focusRequest = ctl::chkOutofRangeIndicator;
+        dp_.edit.focusRequest = ctl::chkOutofRangeIndicator;
         enter(ctl::chkOutofRangeIndicator);
     } else {
         standardId_ = -1;
@@ -550,7 +526,7 @@ void FieldEditing::showActivePage() {
         dp_.addressPageReady = false;
         fillAddressPage(dp_);
         dp_.addressPageReady = true;
-        dp_.focusRequest = ctl::edtFrequency;
+        dp_.edit.focusRequest = ctl::edtFrequency;
         enter(ctl::edtFrequency);
     }
 }
@@ -621,18 +597,15 @@ bool FieldEditing::keyPress(std::string_view control, char ch) {
 }
 
 bool FieldEditing::runRule(const FieldSpec& field) {
-    const RuleOps* ops = ruleOps(field.rule);
-    if (!ops)
-        return false;
     // Each run reports on itself: flags left from an earlier entry must not
     // stop a command once the value is good.
-    bool* flag = ops->flag ? ops->flag(dp_, field.arg) : nullptr;
+    bool* flag = dp_.edit.flagOf(field.rule, field.arg);
     if (flag)
         *flag = false;
     if (field.rule == FieldRule::Code)
-        dp_.codeDuplicate[slot(field.arg, kCodeCount)] = false;
-    dp_.focusRequest.clear();
-    const bool accepted = ops->run(dp_, field.arg);
+        dp_.edit.duplicate(field.arg) = false;
+    dp_.edit.focusRequest.clear();
+    const bool accepted = runRuleOf(dp_, field.rule, field.arg);
     return !accepted || (flag && *flag);
 }
 
@@ -641,9 +614,7 @@ bool FieldEditing::runRule(const FieldSpec& field) {
 void FieldEditing::afterRule(const FieldSpec& field) {
     if (recomputesAlertTime(field.rule))
         showAlertDuration(dp_, field.arg, 8);
-    const RuleOps* ops = ruleOps(field.rule);
-    if (ops && ops->flag)
-        *ops->flag(dp_, field.arg) = false;
+    clearFlagOf(dp_, field);
 }
 
 void FieldEditing::enterKey(std::string_view control) {
@@ -662,9 +633,9 @@ ExitOutcome FieldEditing::exit(std::string_view control) {
         return {};
     const bool rejected = runRule(*f);
     afterRule(*f);
-    if (rejected && ruleOps(f->rule)->refocusOnExit)
-        dp_.focusRequest = f->name;
-    return {rejected, dp_.focusRequest == f->name};
+    if (rejected && refocusesOnExit(f->rule))
+        dp_.edit.focusRequest = f->name;
+    return {rejected, dp_.edit.focusRequest == f->name};
 }
 
 void FieldEditing::mouseDown(std::string_view control, bool leftButton) {
@@ -677,7 +648,7 @@ void FieldEditing::mouseDown(std::string_view control, bool leftButton) {
         commandId_ = -1;
         if (row.takesFailedVoltage) {
             for (int k = 1; k <= kVoltagesTakenByMouseDown; ++k) {
-                bool& error = dp_.batteryError[static_cast<std::size_t>(k - 1)];
+                bool& error = dp_.edit.batteryError[static_cast<std::size_t>(k - 1)];
                 if (!error)
                     continue;
                 standardId_ = kFirstVoltageId + k - 1;
@@ -698,9 +669,7 @@ CommitResult FieldEditing::commitPendingEdit() {
         return CommitResult::Proceed;
 
     const bool rejected = runRule(*f);
-    const RuleOps* ops = ruleOps(f->rule);
-    if (ops->flag)
-        *ops->flag(dp_, f->arg) = false;
+    clearFlagOf(dp_, *f);
     switch (f->commitStop) {
         case CommitStop::Never:
             break;
@@ -712,12 +681,12 @@ CommitResult FieldEditing::commitPendingEdit() {
             break;
         case CommitStop::WhenRejectedRefocus:
             if (rejected) {
-                dp_.focusRequest = f->name;
+                dp_.edit.focusRequest = f->name;
                 return CommitResult::Abandon;
             }
             break;
         case CommitStop::WhenDuplicate:
-            if (dp_.codeDuplicate[slot(f->arg, kCodeCount)])
+            if (dp_.edit.duplicate(f->arg))
                 return CommitResult::Abandon;
             break;
     }
@@ -769,7 +738,7 @@ void FieldEditing::click(const std::string& control) {
             break;
         case ClickEffect::CodeEnable:
             setCodeEnabled(dp_, row->arg, checked);
-            lastClickRefused_ = checked && dp_.codeDuplicate[slot(row->arg, kCodeCount)];
+            lastClickRefused_ = checked && dp_.edit.duplicate(row->arg);
             enter(control);
             break;
         case ClickEffect::LedFlashForever:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codeplug/control_rows.h"
+#include "codeplug/edit_state.h"
 
 namespace halvernp {
 
@@ -21,23 +22,6 @@ enum class KeySet {
     DigitsAndLetters,    // "0"-"9", "A"-"Z", "a"-"z"
     DigitsLettersSpace,  // the same and " "
     DigitsDashSpace,     // "0"-"9", "-", " "
-};
-
-// The rule an edit runs when it is left, on the Enter key and when a command
-// commits the pending edit.
-enum class FieldRule {
-    None,
-    SerialNumber,     // checkSerialNumber
-    Frequency,        // commitFrequency
-    Code,             // commitAddressCode, arg = code 1-6
-    Time,             // commitTimeField, arg = alert
-    Cadence,          // commitCadenceField, arg = alert
-    Repeat,           // commitRepeatField, arg = alert
-    Step,             // commitStepValue, arg = code 1-6
-    Battery,          // commitBatteryThreshold, arg = threshold 1-12
-    BeepFrequency,    // commitBeepFrequency
-    OutOfRangeTimer,  // commitOutOfRangeTimer
-    StandbyLed,       // commitStandbyLed, arg = kStandbyLedOn or kStandbyLedOff
 };
 
 // Whether a failed rule stops the command that committed the pending edit.

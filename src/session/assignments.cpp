@@ -227,7 +227,7 @@ Applied applyOnPage(Session& s, const Assignment& a, const Target& t,
     // window keeps the focus in its field until it is changed. (The rule
     // clears the flag before it runs.)
     const bool held = t.field && t.field->rule == FieldRule::Code &&
-                      s.data().codeDuplicate[static_cast<std::size_t>(t.field->arg - 1)];
+                      s.data().edit.codeDuplicate[static_cast<std::size_t>(t.field->arg - 1)];
     return {replaced, std::nullopt, held};
 }
 
