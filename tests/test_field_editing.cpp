@@ -379,6 +379,7 @@ TEST_F(FieldEditingTest, ClickHandlersStoreTheirBits) {
 // either state to the other.
 TEST_F(FieldEditingTest, EveryControlRowIsFilledFromTheImageAndStoredBack) {
     for (const ControlRow& row : controlRows()) {
+        EXPECT_EQ(static_cast<int>(row.page), dp.controls.state(row.name).page) << row.name;
         if (!row.inImage())
             continue;
         if (row.itemCodes.empty()) {

@@ -13,22 +13,22 @@ namespace fm = fieldmap;
 
 namespace {
 
-constexpr OptionPage A = OptionPage::Address;
-constexpr OptionPage S = OptionPage::Standard;
-
-ControlRow row(std::string name, OptionPage page, ClickEffect effect, bool guarded, int arg = 0) {
+// A row on the page the window table puts its control on.
+ControlRow row(std::string name, ClickEffect effect, bool guarded, int arg = 0) {
     ControlRow r;
+    const ControlSpec* spec = controlSpec(name);
+    r.page = spec && spec->page == static_cast<int>(OptionPage::Standard) ? OptionPage::Standard
+                                                                          : OptionPage::Address;
     r.name = std::move(name);
-    r.page = page;
     r.effect = effect;
     r.guarded = guarded;
     r.arg = arg;
     return r;
 }
 
-ControlRow box(std::string name, OptionPage page, ClickEffect effect, fm::Offset offset,
-               std::uint8_t mask, int arg = 0) {
-    ControlRow r = row(std::move(name), page, effect, true, arg);
+ControlRow box(std::string name, ClickEffect effect, fm::Offset offset, std::uint8_t mask,
+               int arg = 0) {
+    ControlRow r = row(std::move(name), effect, true, arg);
     r.offset = offset;
     r.mask = mask;
     return r;
@@ -55,8 +55,8 @@ void addCodeRows(std::vector<ControlRow>& t) {
     for (int n = 1; n <= kCodeCount; ++n) {
         const fm::Offset flags = fm::codeRecord(n) + fm::record::kAlertFlags;
         for (const AlertBox& b : kAlertBoxes)
-            t.push_back(box(b.prefix + std::to_string(n), A, ClickEffect::Bit, flags, b.mask, n));
-        ControlRow enable = box(codeControls(n).enableBox, A, ClickEffect::CodeEnable,
+            t.push_back(box(b.prefix + std::to_string(n), ClickEffect::Bit, flags, b.mask, n));
+        ControlRow enable = box(codeControls(n).enableBox, ClickEffect::CodeEnable,
                                 fm::codeDisabledByte(n), fm::codeDisabledMask(n), n);
         enable.inverted = true;
         t.push_back(std::move(enable));
@@ -65,24 +65,24 @@ void addCodeRows(std::vector<ControlRow>& t) {
 
 void addAddressPage(std::vector<ControlRow>& t) {
     addCodeRows(t);
-    t.push_back(box(ctl::chkLEDFlashforever, A, ClickEffect::LedFlashForever, fm::kOptionFlags,
+    t.push_back(box(ctl::chkLEDFlashforever, ClickEffect::LedFlashForever, fm::kOptionFlags,
                     fm::kOptionLedFlashForever));
-    ControlRow rate = box(ctl::rgpCodingFormatBaudRate, A, ClickEffect::BaudRate,
-                          fm::kRateAndDisabled, fm::kRateCodeMask);
+    ControlRow rate = box(ctl::rgpCodingFormatBaudRate, ClickEffect::BaudRate, fm::kRateAndDisabled,
+                          fm::kRateCodeMask);
     rate.itemCodes = {rateCode(1), rateCode(2), rateCode(7)};
     t.push_back(std::move(rate));
     ControlRow band =
-        box(ctl::rgpBandOption, A, ClickEffect::BandOption, fm::kBandByte, fm::kBandNarrow);
+        box(ctl::rgpBandOption, ClickEffect::BandOption, fm::kBandByte, fm::kBandNarrow);
     band.guarded = false;
     band.itemCodes = {0, fm::kBandNarrow};
     t.push_back(std::move(band));
-    t.push_back(row(ctl::rgpPLLICOption, A, ClickEffect::PllPresets, false));
-    t.push_back(row(ctl::chkAutoIncrementorDecrement, A, ClickEffect::AutoStepping, false));
-    t.push_back(row(ctl::rgpCapCodeAutoIncrementDecrement, A, ClickEffect::StepDirection, false));
+    t.push_back(row(ctl::rgpPLLICOption, ClickEffect::PllPresets, false));
+    t.push_back(row(ctl::chkAutoIncrementorDecrement, ClickEffect::AutoStepping, false));
+    t.push_back(row(ctl::rgpCapCodeAutoIncrementDecrement, ClickEffect::StepDirection, false));
 }
 
 void addStandardPage(std::vector<ControlRow>& t) {
-    ControlRow indicator = box(ctl::chkOutofRangeIndicator, S, ClickEffect::OutOfRangeIndicator,
+    ControlRow indicator = box(ctl::chkOutofRangeIndicator, ClickEffect::OutOfRangeIndicator,
                                fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask);
     // The alert's Voice box stays disabled for good.
     indicator.dependents = {ctl::edtOutofRangeTimer,  "chkOutofRangeVIB",
@@ -91,7 +91,7 @@ void addStandardPage(std::vector<ControlRow>& t) {
                             "edtOutofRangeRepeatcnt", "lblOutofRangeAlerttime"};
     t.push_back(std::move(indicator));
     t.push_back(
-        box(ctl::chkInvertData, S, ClickEffect::InvertData, fm::kInvertData, fm::kInvertDataMask));
+        box(ctl::chkInvertData, ClickEffect::InvertData, fm::kInvertData, fm::kInvertDataMask));
 
     struct AlertRecord {
         const char* prefix;
@@ -109,11 +109,11 @@ void addStandardPage(std::vector<ControlRow>& t) {
                                          {"LED", fm::alertflag::kLed}};
     for (const AlertRecord& a : kAlerts)
         for (const FlagBox& f : kFlags)
-            t.push_back(box(std::string(a.prefix) + f.part, S, ClickEffect::Bit,
+            t.push_back(box(std::string(a.prefix) + f.part, ClickEffect::Bit,
                             a.record + fm::record::kAlertFlags, f.mask));
     t.push_back(
-        box(ctl::chkResetkey, S, ClickEffect::Bit, fm::kPowerOnAlert, fm::alertflag::kResetKey));
-    t.push_back(box(ctl::chkPowerLED, S, ClickEffect::Bit, fm::kPowerLed, fm::kPowerLedMask));
+        box(ctl::chkResetkey, ClickEffect::Bit, fm::kPowerOnAlert, fm::alertflag::kResetKey));
+    t.push_back(box(ctl::chkPowerLED, ClickEffect::Bit, fm::kPowerLed, fm::kPowerLedMask));
 }
 
 std::vector<ControlRow> buildRows() {
