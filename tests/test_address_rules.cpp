@@ -34,9 +34,9 @@ class AddressRules : public ::testing::Test {
     void SetUp() override {
         initialiseWorkingImage(dp);
         fillAddressPage(dp);
-        dp.codeIllegal = {};
-        dp.codeDuplicate = {};
-        dp.focusRequest.clear();
+        dp.edit.codeIllegal = {};
+        dp.edit.codeDuplicate = {};
+        dp.edit.focusRequest.clear();
         io.clear();
     }
     // Puts addresses into the image (0 = code disabled) and refills the page.
@@ -88,7 +88,7 @@ TEST_F(AddressRules, CommitNormalisesReplacesAndStores) {
         EXPECT_EQ(dp.controls.text(kEdits[c.code - 1]), c.shown);
         EXPECT_EQ(dp.working.be24(fm::addressWord(c.code)), c.word);
         EXPECT_FALSE(disabledBit(dp, c.code));
-        EXPECT_EQ(dp.codeIllegal[static_cast<std::size_t>(c.code - 1)], c.illegalValue);
+        EXPECT_EQ(dp.edit.codeIllegal[static_cast<std::size_t>(c.code - 1)], c.illegalValue);
         EXPECT_EQ(io.texts(), c.illegalValue ? std::vector<std::string>{illegal(c.code)}
                                              : std::vector<std::string>{});
     }
@@ -104,8 +104,8 @@ TEST_F(AddressRules, DuplicateOfAnEnabledCodeIsRefusedAndKeepsTheDisableBit) {
     EXPECT_EQ(io.texts(), std::vector<std::string>{"ERROR: Duplicate codes exists."});
     EXPECT_EQ(dp.controls.text("edtCodeB"), "123");  // unpadded
     EXPECT_EQ(dp.working, before);
-    EXPECT_TRUE(dp.codeDuplicate[1]);
-    EXPECT_EQ(dp.focusRequest, "edtCodeB");
+    EXPECT_TRUE(dp.edit.codeDuplicate[1]);
+    EXPECT_EQ(dp.edit.focusRequest, "edtCodeB");
 
     // Switching B off and on again while the duplicate remains.
     dp.controls.setChecked("chkSecondAddress", false);
@@ -128,7 +128,7 @@ TEST_F(AddressRules, DuplicateOfAnEnabledCodeIsRefusedAndKeepsTheDisableBit) {
     dp.controls.setText("edtCodeB", "124");
     io.clear();
     EXPECT_TRUE(commitAddressCode(dp, 2));
-    EXPECT_FALSE(dp.codeDuplicate[1]);
+    EXPECT_FALSE(dp.edit.codeDuplicate[1]);
     EXPECT_FALSE(disabledBit(dp, 2));
     EXPECT_TRUE(io.messages.empty());
 }
@@ -143,7 +143,7 @@ TEST_F(AddressRules, DisabledCodesTakeNoPartInTheDuplicateCheck) {
     // Enabling C now finds the duplicate and leaves C switched off in the image.
     dp.controls.setChecked("chkCapCode3", true);
     setCodeEnabled(dp, 3, true);
-    EXPECT_TRUE(dp.codeDuplicate[2]);
+    EXPECT_TRUE(dp.edit.codeDuplicate[2]);
     EXPECT_TRUE(disabledBit(dp, 3));
 }
 
@@ -285,8 +285,8 @@ TEST_F(AddressRules, StepAfterProgramming) {
             }
             EXPECT_EQ(stored(n), c.after[i]) << n;
             EXPECT_EQ(std::stoll(dp.controls.text(kEdits[i])), c.after[i]) << n;
-            EXPECT_FALSE(dp.codeIllegal[i]) << n;
-            EXPECT_FALSE(dp.codeDuplicate[i]) << n;
+            EXPECT_FALSE(dp.edit.codeIllegal[i]) << n;
+            EXPECT_FALSE(dp.edit.codeDuplicate[i]) << n;
         }
     }
 }

@@ -230,7 +230,7 @@ TEST_F(AlertRules, OutOfRangeTimerStoresFiveSecondUnitsAndKeepsTheIndicator) {
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         io.clear();
-        dp.outOfRangeTimerError = false;
+        dp.edit.outOfRangeTimerError = false;
         dp.outOfRangeTimerEdited = false;
         dp.working[fm::kOptionFlags] = 0x01;  // seconds, until the rule stores
         const CodeplugImage before = dp.working;
@@ -239,7 +239,7 @@ TEST_F(AlertRules, OutOfRangeTimerStoresFiveSecondUnitsAndKeepsTheIndicator) {
         EXPECT_EQ(dp.controls.text("edtOutofRangeTimer"), c.shown);
         expectImage(before, c.stored);
         EXPECT_TRUE(dp.outOfRangeTimerEdited);
-        EXPECT_EQ(dp.outOfRangeTimerError, c.message != nullptr);
+        EXPECT_EQ(dp.edit.outOfRangeTimerError, c.message != nullptr);
         expectMessages(c.message ? std::vector<std::string>{c.message}
                                  : std::vector<std::string>{});
     }
@@ -275,7 +275,7 @@ TEST_F(AlertRules, StandbyLedStoresTicksOfTheCurrentScale) {
         const char* field = c.which == kStandbyLedOn ? "edtPowerLEDON" : "edtPowerLEDOFF";
         SCOPED_TRACE(std::string(field) + " \"" + c.typed + "\"");
         io.clear();
-        dp.standbyLedError = {};
+        dp.edit.standbyLedError = {};
         dp.ledTickScale = c.fastScale;
         dp.working.setBe16(fm::kStandbyLedOn, 0x3333);
         dp.working.setBe16(fm::kStandbyLedOff, 0x3333);
@@ -284,8 +284,8 @@ TEST_F(AlertRules, StandbyLedStoresTicksOfTheCurrentScale) {
         commitStandbyLed(dp, c.which);
         EXPECT_EQ(dp.controls.text(field), c.shown);
         expectImage(before, c.stored);
-        EXPECT_EQ(dp.standbyLedError[c.which == kStandbyLedOn ? 0 : 1], c.message != nullptr);
-        EXPECT_FALSE(dp.standbyLedError[c.which == kStandbyLedOn ? 1 : 0]);
+        EXPECT_EQ(dp.edit.standbyLedError[c.which == kStandbyLedOn ? 0 : 1], c.message != nullptr);
+        EXPECT_FALSE(dp.edit.standbyLedError[c.which == kStandbyLedOn ? 1 : 0]);
         expectMessages(c.message ? std::vector<std::string>{c.message}
                                  : std::vector<std::string>{});
     }
@@ -301,14 +301,14 @@ TEST_F(AlertRules, BeepFrequencyShowsTheFrequencyTheStoredDividerGives) {
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         io.clear();
-        dp.beepFrequencyError = false;
+        dp.edit.beepFrequencyError = false;
         dp.working[fm::kBeepDivider] = 0;
         const CodeplugImage before = dp.working;
         dp.controls.setText("edtBEEPFrequency", c.typed);
         commitBeepFrequency(dp);
         EXPECT_EQ(dp.controls.text("edtBEEPFrequency"), c.shown);
         expectImage(before, c.stored);
-        EXPECT_EQ(dp.beepFrequencyError, c.message != nullptr);
+        EXPECT_EQ(dp.edit.beepFrequencyError, c.message != nullptr);
         expectMessages(c.message ? std::vector<std::string>{c.message}
                                  : std::vector<std::string>{});
     }

@@ -52,7 +52,7 @@ TEST(BatteryRule, EachFormOfTheTextAndEachReplacement) {
             dp.controls.setText(field, c.typed);
             commitBatteryThreshold(dp, k);
             EXPECT_EQ(dp.controls.text(field), c.shown);
-            EXPECT_EQ(dp.batteryError[static_cast<std::size_t>(k - 1)], c.message != nullptr);
+            EXPECT_EQ(dp.edit.batteryError[static_cast<std::size_t>(k - 1)], c.message != nullptr);
             if (c.message) {
                 ASSERT_EQ(io.messages.size(), 1u);
                 EXPECT_EQ(io.texts()[0], c.message);

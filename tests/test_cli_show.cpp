@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "codeplug/control_rows.h"
 #include "codeplug/dataprocess.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
@@ -123,6 +124,38 @@ TEST(CliShow, ShowsALoadedFileAndReportsWhatItCannotLoad) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("Cannot read the codeplug file \"nothing.dat\""), std::string::npos);
     EXPECT_EQ(runCli({"show", "a.dat", "b.dat"}, dir.path()).exitCode, 2);
+}
+
+// Whatever the command line can set in the image, show lists as the file
+// holds it: the JSON names every control that stands for bits of the image,
+// and an assignment is compared with what the file holds, not with the
+// start-up state.
+TEST(CliShow, EveryControlTheImageHoldsIsListedFromTheFile) {
+    QTemporaryDir dir;
+    const QJsonObject o = showJson({}, dir.path());
+    for (const ControlRow& row : controlRows()) {
+        if (!row.inImage())
+            continue;
+        EXPECT_TRUE(o.contains(QString::fromStdString(row.name))) << row.name;
+    }
+
+    ASSERT_EQ(runCli({"save", "-o", "on.dat", "chkPowerLED=on"}, dir.path()).exitCode, 0);
+    const auto on = imageOf(dir.filePath("on.dat"));
+    ASSERT_TRUE(on);
+    EXPECT_TRUE(on->bit(0x221, 0x01));
+    EXPECT_TRUE(showJson({"on.dat"}, dir.path())["chkPowerLED"].toBool());
+    const auto listed = runCli({"show", "on.dat"}, dir.path());
+    EXPECT_NE(listed.out.find("  Standby Power LED: on\n"), std::string::npos) << listed.out;
+
+    const auto off =
+        runCli({"save", "--from", "on.dat", "-o", "off.dat", "chkPowerLED=off"}, dir.path());
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    const auto cleared = imageOf(dir.filePath("off.dat"));
+    ASSERT_TRUE(cleared);
+    EXPECT_FALSE(cleared->bit(0x221, 0x01));
+    CodeplugImage expected = *on;
+    expected.setBits(0x221, 0x01, false);
+    EXPECT_TRUE(*cleared == expected) << "other bytes changed";
 }
 
 TEST(CliSaveAssignments, EachValueRunsTheRuleOfItsField) {

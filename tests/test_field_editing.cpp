@@ -142,7 +142,7 @@ TEST_F(FieldEditingTest, EveryFocusIdNamesOneFieldOfItsPage) {
         const auto [it, fresh] = seen.emplace(std::pair{f.page, f.id}, f.name);
         EXPECT_TRUE(fresh) << f.name << " and " << it->second << " share id " << f.id;
     }
-    for (const ClickSpec& c : clickTable())
+    for (const ControlRow& c : controlRows())
         EXPECT_TRUE(dp.controls.has(c.name)) << c.name;
 }
 
@@ -230,12 +230,12 @@ TEST_F(FieldEditingTest, LeavingAFieldRunsItsRuleAndSaysWhereTheFocusGoes) {
         EXPECT_EQ(dp.controls.text(c.field), c.shown) << c.field << "=" << c.typed;
     }
     // Leaving a field clears the error flags its rule raised.
-    EXPECT_FALSE(dp.codeIllegal[0]);
-    EXPECT_FALSE(dp.frequencyReset);
-    EXPECT_FALSE(dp.serialNumberError);
-    EXPECT_FALSE(dp.outOfRangeTimerError);
-    EXPECT_FALSE(dp.batteryError[0]);
-    EXPECT_FALSE(dp.standbyLedError[0]);
+    EXPECT_FALSE(dp.edit.codeIllegal[0]);
+    EXPECT_FALSE(dp.edit.frequencyReset);
+    EXPECT_FALSE(dp.edit.serialNumberError);
+    EXPECT_FALSE(dp.edit.outOfRangeTimerError);
+    EXPECT_FALSE(dp.edit.batteryError[0]);
+    EXPECT_FALSE(dp.edit.standbyLedError[0]);
     EXPECT_EQ(dp.stepValues[0], 5);
 }
 
@@ -292,7 +292,7 @@ TEST_F(FieldEditingTest, CommitProceedsOrAbandonsByTheFieldsRule) {
         if (editing.activePage() != entry->page)
             editing.showPage(entry->page);
         io.clear();
-        dp.focusRequest.clear();
+        dp.edit.focusRequest.clear();
         typeInto(c.field, c.typed);
         EXPECT_EQ(editing.commitPendingEdit(), c.result) << c.field << "=" << c.typed;
         if (c.message) {
@@ -301,13 +301,13 @@ TEST_F(FieldEditingTest, CommitProceedsOrAbandonsByTheFieldsRule) {
         } else {
             EXPECT_TRUE(io.messages.empty()) << c.field;
         }
-        EXPECT_EQ(dp.focusRequest, c.focusRequest) << c.field;
+        EXPECT_EQ(dp.edit.focusRequest, c.focusRequest) << c.field;
         // The focus id still names the field, so the technician can correct it.
         const int id = entry->page == OptionPage::Address ? editing.addressFocusId()
                                                           : editing.standardFocusId();
         EXPECT_EQ(id, entry->id) << c.field;
     }
-    EXPECT_FALSE(dp.serialNumberError);
+    EXPECT_FALSE(dp.edit.serialNumberError);
     EXPECT_EQ(dp.working.byte(0x1EA), 0x50);  // Low Battery Recovery 1.30, fine code
 }
 
@@ -324,7 +324,7 @@ TEST_F(FieldEditingTest, ADuplicateInCodeCStopsReadPagerAndKeepsItsId) {
 
 TEST_F(FieldEditingTest, AnEarlierDuplicateDoesNotStopTheCommitOfACorrectedCode) {
     typeAndLeave("edtCodeB", "1234560");  // refused: code A has it
-    ASSERT_TRUE(dp.codeDuplicate[1]);
+    ASSERT_TRUE(dp.edit.codeDuplicate[1]);
     typeInto("edtCodeB", "3");  // illegal: replaced by 8, no duplicate check
     EXPECT_EQ(editing.commitPendingEdit(), CommitResult::Proceed);
     EXPECT_EQ(dp.working.be24(0x015), 8u << 3);
@@ -372,6 +372,47 @@ TEST_F(FieldEditingTest, ClickHandlersStoreTheirBits) {
     EXPECT_TRUE(dp.working.bit(0x1EC, 0x40));
     dp.controls.setIndex("rgpBandOption", 0);
     EXPECT_FALSE(dp.working.bit(0x1EC, 0x40));
+}
+
+// Every control the image holds, hidden ones included: the page fill shows
+// its place in the image and a click stores the other state there, from
+// either state to the other.
+TEST_F(FieldEditingTest, EveryControlRowIsFilledFromTheImageAndStoredBack) {
+    for (const ControlRow& row : controlRows()) {
+        EXPECT_EQ(static_cast<int>(row.page), dp.controls.state(row.name).page) << row.name;
+        if (!row.inImage())
+            continue;
+        if (row.itemCodes.empty()) {
+            for (const bool start : {true, false}) {
+                dp.working.setBits(row.offset, row.mask, start != row.inverted);
+                decodePages(dp);
+                EXPECT_EQ(dp.controls.checked(row.name), start) << row.name;
+                for (const std::string& dependent : row.dependents)
+                    EXPECT_EQ(dp.controls.enabled(dependent), start)
+                        << row.name << " " << dependent;
+
+                dp.controls.setChecked(row.name, !start);
+                EXPECT_EQ(dp.working.bit(row.offset, row.mask), !start != row.inverted)
+                    << row.name << " clicked from " << start;
+                for (const std::string& dependent : row.dependents)
+                    EXPECT_EQ(dp.controls.enabled(dependent), !start)
+                        << row.name << " " << dependent;
+            }
+            continue;
+        }
+        const std::size_t items = row.itemCodes.size();
+        for (std::size_t item = 0; item < items; ++item) {
+            dp.working.setField(row.offset, row.mask, row.itemCodes[item]);
+            decodePages(dp);
+            EXPECT_EQ(dp.controls.index(row.name), static_cast<int>(item)) << row.name;
+
+            const std::size_t next = (item + 1) % items;
+            dp.controls.setIndex(row.name, static_cast<int>(next));
+            EXPECT_EQ(dp.working.byte(row.offset) & row.mask, row.itemCodes[next])
+                << row.name << " item " << item << " to " << next;
+        }
+    }
+    EXPECT_TRUE(io.messages.empty());
 }
 
 TEST_F(FieldEditingTest, GuardedClickHandlersStoreNothingWhileTheirPageIsFilled) {
@@ -429,7 +470,7 @@ TEST_F(FieldEditingTest, CheckingACodeThatDuplicatesAnotherKeepsItDisabled) {
     EXPECT_TRUE(dp.working.bit(0x025, 0x02));
     EXPECT_TRUE(editing.lastClickRefused());
     EXPECT_EQ(editing.addressFocusId(), 57);
-    EXPECT_EQ(dp.focusRequest, "");
+    EXPECT_EQ(dp.edit.focusRequest, "");
 }
 
 TEST_F(FieldEditingTest, BaudRateClickStoresTheRateCodeAndExplainsIt) {
@@ -481,16 +522,16 @@ TEST_F(FieldEditingTest, DependentControlsFollowTheirBoxes) {
 }
 
 TEST_F(FieldEditingTest, MouseDownOnTheHiddenPowerFieldsTakesTheLastFailedVoltage) {
-    dp.batteryError[1] = true;
-    dp.batteryError[4] = true;
-    dp.batteryError[9] = true;  // beyond the eight the handler looks at
+    dp.edit.batteryError[1] = true;
+    dp.edit.batteryError[4] = true;
+    dp.edit.batteryError[9] = true;  // beyond the eight the handler looks at
     editing.mouseDown("edtPowerTime", false);
     EXPECT_EQ(editing.standardFocusId(), -1);
     editing.mouseDown("edtPowerTime", true);
     EXPECT_EQ(editing.standardFocusId(), 18);
-    EXPECT_FALSE(dp.batteryError[1]);
-    EXPECT_FALSE(dp.batteryError[4]);
-    EXPECT_TRUE(dp.batteryError[9]);
+    EXPECT_FALSE(dp.edit.batteryError[1]);
+    EXPECT_FALSE(dp.edit.batteryError[4]);
+    EXPECT_TRUE(dp.edit.batteryError[9]);
     editing.mouseDown("edtDisplayEntry", true);
     EXPECT_EQ(editing.standardFocusId(), 10);
 }

@@ -158,8 +158,8 @@ TEST_P(FrequencyCommit, StoresWordsOrRefuses) {
     EXPECT_EQ(io.texts(), c.messages);
     EXPECT_EQ(dp.controls.text("edtFrequency"), c.shown);
     const bool replaced = !c.messages.empty();
-    EXPECT_EQ(dp.frequencyReset, replaced);
-    EXPECT_EQ(dp.focusRequest, replaced ? "edtFrequency" : "");
+    EXPECT_EQ(dp.edit.frequencyReset, replaced);
+    EXPECT_EQ(dp.edit.focusRequest, replaced ? "edtFrequency" : "");
     EXPECT_EQ(stored, c.rWord.has_value());
     if (c.rWord) {
         EXPECT_EQ(dp.working.be24(fm::kRWord), *c.rWord);

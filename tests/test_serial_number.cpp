@@ -61,7 +61,7 @@ TEST(SerialNumber, CheckStoresAWellFormedNumberOrReportsTheFirstFault) {
         checkSerialNumber(dp);
 
         EXPECT_EQ(dp.controls.text("edtSerialNumber"), c.shown);
-        EXPECT_EQ(dp.serialNumberError, c.message != nullptr);
+        EXPECT_EQ(dp.edit.serialNumberError, c.message != nullptr);
         if (c.message) {
             EXPECT_EQ(io.texts(), std::vector<std::string>{c.message});
             EXPECT_EQ(io.messages[0].caption, "");  // a plain message

@@ -224,7 +224,7 @@ TEST_F(SetEditingTest, RulesOnEnterAndExitWithTheFlashTime) {
     model().setText("edtSetTime", "0");
     const ExitOutcome out = set.exit("edtSetTime");
     EXPECT_TRUE(out.rejected);
-    EXPECT_EQ(dp().focusRequest, "edtSetTime");
+    EXPECT_EQ(dp().edit.focusRequest, "edtSetTime");
     EXPECT_EQ(io.texts(), std::vector<std::string>{kTimeMessage});
     EXPECT_EQ(model().text("edtSetTime"), "1");
     EXPECT_EQ(image()[0x105], 0);

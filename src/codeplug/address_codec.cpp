@@ -6,6 +6,7 @@
 #include "codeplug/address_rules.h"
 #include "codeplug/alert_rules.h"
 #include "codeplug/control_names.h"
+#include "codeplug/control_rows.h"
 #include "codeplug/conversions.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
@@ -36,13 +37,6 @@ constexpr SubBandRow kSubBandRows[] = {
     {1, 137'000'000, 143'000'000, false, -1, 0, 7}, {2, 450'000'000, 460'000'000, false, -1, -1, 4},
     {2, 460'000'000, 470'000'000, true, -1, -1, 5},
 };
-
-// Data rate code (bits 7-5 of 0x025) and the item of rgpCodingFormatBaudRate.
-struct RateItem {
-    int code;
-    int item;
-};
-constexpr RateItem kRateItems[] = {{1, 0}, {2, 1}, {7, 2}};
 
 constexpr std::uint32_t kEmptyWord = 0x000000;
 constexpr std::uint32_t kErasedWord = 0xFFFFFF;
@@ -85,7 +79,8 @@ void fillCode(DataProcess& dp, int n) {
     const CodeControls& cc = codeControls(n);
     const std::string ns = std::to_string(n);
 
-    const bool disabled = img.bit(fm::codeDisabledByte(n), fm::codeDisabledMask(n));
+    const ControlRow& enableBox = *controlRow(cc.enableBox);
+    const bool disabled = img.bit(enableBox.offset, enableBox.mask);
     if (!disabled) {
         c.setChecked(cc.enableBox, true);
         c.setEnabled(cc.stepEdit, c.checked(ctl::chkAutoIncrementorDecrement));
@@ -111,12 +106,6 @@ void fillCode(DataProcess& dp, int n) {
     }
 
     const fm::Offset record = fm::codeRecord(n);
-    const std::uint8_t flags = img[record + fm::record::kAlertFlags];
-    c.setChecked(ctl::chkDefaultAlert + ns, flags & fm::alertflag::kDefaultAlert);
-    c.setChecked(ctl::chkVIB + ns, flags & fm::alertflag::kVib);
-    c.setChecked(ctl::chkBEEP + ns, flags & fm::alertflag::kBeep);
-    c.setChecked(ctl::chkVoice + ns, flags & fm::alertflag::kVoice);
-    c.setChecked(ctl::chkLED + ns, flags & fm::alertflag::kLed);
     c.setText(ctl::edtTime + ns, std::to_string(img[record + fm::record::kTime] + 1));
     c.setText(ctl::edtCadence + ns, cadenceToText(img[record + fm::record::kCadence]));
     c.setText(ctl::edtRepeatcount + ns, std::to_string(img[record + fm::record::kRepeat]));
@@ -159,15 +148,10 @@ void fillAddressPage(DataProcess& dp) {
     // 6. Sub-band of an image that has none.
     deriveSubBand(dp, f);
 
-    // 7-9. Baud rate, band option, LED flash stay on.
-    const int rateCode = img[fm::kRateAndDisabled] >> 5;
-    for (const RateItem& r : kRateItems)
-        if (r.code == rateCode)
-            c.setIndex(ctl::rgpCodingFormatBaudRate, r.item);
-    c.setIndex(ctl::rgpBandOption, img.bit(fm::kBandByte, fm::kBandNarrow) ? 1 : 0);
-    const bool flashForever = img.bit(fm::kOptionFlags, fm::kOptionLedFlashForever);
-    c.setChecked(ctl::chkLEDFlashforever, flashForever);
-    dp.setRepeatEnabled = !flashForever;
+    // 7-9. Baud rate, band option, LED flash stay on, and the codes' alert
+    // boxes.
+    decodeControlRows(dp, OptionPage::Address);
+    dp.setRepeatEnabled = !c.checked(ctl::chkLEDFlashforever);
 
     // 10. The six codes.
     for (int n = 1; n <= kCodeCount; ++n)

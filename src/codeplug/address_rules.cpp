@@ -156,7 +156,7 @@ bool commitAddressCode(DataProcess& dp, int code) {
     } else {
         dp.message("Address " + std::to_string(code) +
                    " is an illegal POCSAG address! The nearest default will be used.");
-        dp.codeIllegal[slot(code)] = true;
+        dp.edit.codeIllegal[slot(code)] = true;
         for (const IllegalRange& r : kIllegalRanges)
             if (value >= r.low && value <= r.high)
                 value = r.nearest;
@@ -175,10 +175,10 @@ bool isDuplicateCode(DataProcess& dp, int code) {
     for (int n = 1; n <= kCodeCount; ++n)
         if (n != code && own != 0 && values[slot(n)] == own)
             duplicate = true;
-    dp.codeDuplicate[slot(code)] = duplicate;
+    dp.edit.codeDuplicate[slot(code)] = duplicate;
     if (duplicate) {
         dp.message(kDuplicateMessage);
-        dp.focusRequest = codeControls(code).edit;
+        dp.edit.focusRequest = codeControls(code).edit;
     }
     return duplicate;
 }
@@ -193,7 +193,7 @@ void setCodeEnabled(DataProcess& dp, int code, bool on) {
         // so that no save or program leaves it off unseen.
         on = false;
         c.setChecked(cc.enableBox, false);
-        dp.focusRequest.clear();  // the field closes: there is nothing to go back to
+        dp.edit.focusRequest.clear();  // the field closes: there is nothing to go back to
     }
     for (const std::string& name : cc.row)
         c.setEnabled(name, on);
@@ -264,7 +264,7 @@ void stepCodesAfterProgramming(DataProcess& dp) {
             commitAddressCode(dp, n);
     for (int n = 1; n <= kCodeCount; ++n)
         if (codeEnabled(dp, n))
-            dp.codeIllegal[slot(n)] = false;
+            dp.edit.codeIllegal[slot(n)] = false;
 }
 
 bool anyDuplicateCodes(const std::array<std::int64_t, kCodeCount>& values) {

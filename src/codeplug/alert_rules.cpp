@@ -297,7 +297,7 @@ void commitOutOfRangeTimer(DataProcess& dp) {
     long seconds = 0;
     if (clampInto(numericField(dp, kField), 10, 600, seconds)) {
         dp.message(kOutOfRangeTimerMessage);
-        dp.outOfRangeTimerError = true;
+        dp.edit.outOfRangeTimerError = true;
     }
     // Stored in units of 5 seconds; the indicator bit stays as it is.
     const long units = seconds / 5;
@@ -319,7 +319,7 @@ void commitStandbyLed(DataProcess& dp, int which) {
     long tenths = 0;
     if (clampInto(numericField(dp, led.field), led.min, led.max, tenths)) {
         dp.message(led.message);
-        dp.standbyLedError[static_cast<std::size_t>(which - 1)] = true;
+        dp.edit.standbyLedError[static_cast<std::size_t>(which - 1)] = true;
     }
     dp.working.setBe16(led.offset, ledTenthsToTicks(static_cast<int>(tenths), dp.ledTickScale));
     dp.controls.setText(led.field, std::to_string(tenths));
@@ -330,7 +330,7 @@ void commitBeepFrequency(DataProcess& dp) {
     long hz = 0;
     if (clampInto(numericField(dp, kField), 1000, 4000, hz)) {
         dp.message(kBeepMessage);
-        dp.beepFrequencyError = true;
+        dp.edit.beepFrequencyError = true;
     }
     const std::uint8_t code = beepHzToCode(static_cast<int>(hz));
     dp.working.setByte(fm::kBeepDivider, code);

@@ -58,7 +58,7 @@ void commitBatteryThreshold(DataProcess& dp, int k) {
         return;
     const char* field = kBatteryFields[k - 1];
     std::string text = dp.controls.text(field);
-    bool& error = dp.batteryError[static_cast<std::size_t>(k - 1)];
+    bool& error = dp.edit.batteryError[static_cast<std::size_t>(k - 1)];
     int v = 0;
     if (text.empty() || std::count(text.begin(), text.end(), '.') >= 2) {
         dp.message(kBatteryFormMessage);

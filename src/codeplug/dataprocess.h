@@ -6,6 +6,7 @@
 
 #include "codeplug/controls.h"
 #include "codeplug/defaults.h"
+#include "codeplug/edit_state.h"
 #include "codeplug/image.h"
 #include "codeplug/status.h"
 #include "codeplug/userio.h"
@@ -61,40 +62,23 @@ class DataProcess {
     int subBandOfRecord = 0;
     std::string versionTextOfRecord = kProgramVersionText;
 
-    // Error flags that a rule raises when it replaced a value, read and
-    // cleared by the field handlers and the pending-edit commit.
-    std::array<bool, 12> batteryError{};
+    // The rules' error flags and the focus they ask for.
+    EditState edit;
 
     // Page-ready flags: false while a page is filled from the image, so that
     // the guarded click handlers do not store what the fill sets.
     bool addressPageReady = false;
     bool standardPageReady = false;
 
-    // --- frequency and address rules (state of the frequency, code, I-D fields) ---
-    // Set whenever the frequency rule replaced or refused the typed text; the
-    // field handlers read and clear it.
-    bool frequencyReset = false;
     // The frequency text when the field last took the focus, or the text the
     // rule last showed; a refused entry is replaced by it.
     std::string lastFrequencyText;
-    // Per code A-F: the rule replaced an illegal address / the address equals
-    // that of another enabled code.
-    std::array<bool, 6> codeIllegal{};
-    std::array<bool, 6> codeDuplicate{};
     // Address steps of codes A-F applied after each programming run (0-8).
     std::array<int, 6> stepValues{};
-    // The control a rule moved the focus to; the window gives it the focus
-    // and clears this.
-    std::string focusRequest;
     // Whether the Set editor's repeat field is open to edits (closed while
     // the LED flashes forever).
     bool setRepeatEnabled = true;
 
-    // --- alert rules and serial number (error flags of the standard page) ---
-    bool outOfRangeTimerError = false;
-    std::array<bool, 2> standbyLedError{};  // ON, OFF
-    bool beepFrequencyError = false;
-    bool serialNumberError = false;
     int currentSet = 1;  // code 1-6 whose set the Set editor edits
 
     void message(const std::string& text) { io.message(text); }

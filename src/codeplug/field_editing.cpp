@@ -1,17 +1,15 @@
 #include "codeplug/field_editing.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <iterator>
 
 #include "codeplug/address_codec.h"
 #include "codeplug/address_rules.h"
 #include "codeplug/alert_rules.h"
 #include "codeplug/battery.h"
 #include "codeplug/control_names.h"
+#include "codeplug/control_rows.h"
 #include "codeplug/dataprocess.h"
+#include "codeplug/field_table.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
 #include "codeplug/serial_number.h"
@@ -27,119 +25,53 @@ namespace {
 constexpr char kEnterKey = 13;
 constexpr char kBackspace = 8;
 
-constexpr const char* kOutOfRangeIndicatorText =
-    "The pager will beep, vibrate and/or LED flash when an out of range condition exists per the "
-    "Out of Range alert settings";
-
-const std::vector<std::string> kBaudRateTexts = {
-    "Set 512 baud rate, the baud rate of the pocsag transmitting system should also be 512.",
-    "Set 1200 baud rate, the baud rate of the pocsag transmitting system should also be 1200.",
-    "Set 2400 baud rate, the baud rate of the pocsag transmitting system should also be 2400.",
-};
-const std::vector<std::string> kStepDirectionTexts = {
-    "Set CapCode Auto Increment, the auto an increment of the address.",
-    "Set CapCode Auto Decrement, the auto an decrement of the address.",
-};
-
-// Data rate code (bits 7-5 of 0x025) of each item of rgpCodingFormatBaudRate.
-constexpr std::uint8_t kRateCodes[] = {1, 2, 7};
-constexpr int kRateCodeShift = std::countr_zero(fm::kRateCodeMask);
-
-// The controls that follow the Out of Range Indicator (its Voice box stays
-// disabled for good).
-constexpr const char* kOutOfRangeDependents[] = {
-    ctl::edtOutofRangeTimer,  "chkOutofRangeVIB",      "chkOutofRangeBEEP",
-    "chkOutofRangeLED",       "edtOutofRangeTime",     "edtOutofRangeCadence",
-    "edtOutofRangeRepeatcnt", "lblOutofRangeAlerttime"};
-
-struct PromptRow {
-    int bandGroup;
-    int subBand;  // -1: any
-    bool needsHighSide;
-    const char* text;
-};
-constexpr PromptRow kFrequencyPrompts[] = {
-    {0, -1, false, "Enter the Frequency of the pager receiver (Numeric - 929.0000 ~ 932.0000)"},
-    {1, 1, false, "Enter the Frequency of the pager receiver (Numeric - 143.0000 ~ 152.9999)"},
-    {1, 2, false, "Enter the Frequency of the pager receiver (Numeric - 152.0000 ~ 163.9999)"},
-    {1, 3, false, "Enter the Frequency of the pager receiver (Numeric - 163.0000 ~ 174.0000)"},
-    {1, 7, false, "Enter the Frequency of the pager receiver (Numeric - 137.0000 ~ 142.9999)"},
-    {1, -1, true, "Enter the Frequency of the pager receiver (Numeric - 137.0000 ~ 142.9999)"},
-    {2, 4, false, "Enter the Frequency of the pager receiver (Numeric - 450.0000 ~ 459.9999)"},
-    {2, 5, false, "Enter the Frequency of the pager receiver (Numeric - 460.0000 ~ 470.0000)"},
-};
-
-// How each rule is run and reported.
-struct RuleOps {
-    FieldRule rule;
-    // Runs the rule; false when it replaced or refused the value.
-    bool (*run)(DataProcess& dp, int arg);
-    // The error flag the rule raises, or nullptr.
-    bool* (*flag)(DataProcess& dp, int arg);
-    bool refocusOnExit;  // the Exit handler gives the focus back after a rejection
-};
-
-std::size_t slot(int n, std::size_t count) {
-    return n >= 1 && static_cast<std::size_t>(n) <= count ? static_cast<std::size_t>(n - 1) : 0;
+// Runs the rule of a field; false when it replaced or refused the value.
+bool runRuleOf(DataProcess& dp, FieldRule rule, int arg) {
+    switch (rule) {
+        case FieldRule::None:
+            return true;
+        case FieldRule::SerialNumber:
+            checkSerialNumber(dp);
+            return true;
+        case FieldRule::Frequency:
+            return commitFrequency(dp);
+        case FieldRule::Code:
+            return commitAddressCode(dp, arg);
+        case FieldRule::Time:
+            return commitTimeField(dp, arg);
+        case FieldRule::Cadence:
+            return commitCadenceField(dp, arg);
+        case FieldRule::Repeat:
+            return commitRepeatField(dp, arg);
+        case FieldRule::Step:
+            commitStepValue(dp, arg);
+            return true;
+        case FieldRule::Battery:
+            commitBatteryThreshold(dp, arg);
+            return true;
+        case FieldRule::BeepFrequency:
+            commitBeepFrequency(dp);
+            return true;
+        case FieldRule::OutOfRangeTimer:
+            commitOutOfRangeTimer(dp);
+            return true;
+        case FieldRule::StandbyLed:
+            commitStandbyLed(dp, arg);
+            return true;
+    }
+    return true;
 }
 
-const RuleOps kRuleOps[] = {
-    {FieldRule::SerialNumber,
-     [](DataProcess& dp, int) {
-         checkSerialNumber(dp);
-         return true;
-     },
-     [](DataProcess& dp, int) { return &dp.serialNumberError; }, false},
-    {FieldRule::Frequency, [](DataProcess& dp, int) { return commitFrequency(dp); },
-     [](DataProcess& dp, int) { return &dp.frequencyReset; }, false},
-    {FieldRule::Code, [](DataProcess& dp, int n) { return commitAddressCode(dp, n); },
-     [](DataProcess& dp, int n) { return &dp.codeIllegal[slot(n, kCodeCount)]; }, true},
-    {FieldRule::Time, [](DataProcess& dp, int a) { return commitTimeField(dp, a); }, nullptr, true},
-    {FieldRule::Cadence, [](DataProcess& dp, int a) { return commitCadenceField(dp, a); }, nullptr,
-     true},
-    {FieldRule::Repeat, [](DataProcess& dp, int a) { return commitRepeatField(dp, a); }, nullptr,
-     true},
-    {FieldRule::Step,
-     [](DataProcess& dp, int n) {
-         commitStepValue(dp, n);
-         return true;
-     },
-     nullptr, false},
-    {FieldRule::Battery,
-     [](DataProcess& dp, int k) {
-         commitBatteryThreshold(dp, k);
-         return true;
-     },
-     [](DataProcess& dp, int k) { return &dp.batteryError[slot(k, fm::kBatteryThresholds)]; },
-     true},
-    {FieldRule::BeepFrequency,
-     [](DataProcess& dp, int) {
-         commitBeepFrequency(dp);
-         return true;
-     },
-     [](DataProcess& dp, int) { return &dp.beepFrequencyError; }, true},
-    {FieldRule::OutOfRangeTimer,
-     [](DataProcess& dp, int) {
-         commitOutOfRangeTimer(dp);
-         return true;
-     },
-     [](DataProcess& dp, int) { return &dp.outOfRangeTimerError; }, true},
-    {FieldRule::StandbyLed,
-     [](DataProcess& dp, int which) {
-         commitStandbyLed(dp, which);
-         return true;
-     },
-     [](DataProcess& dp, int which) {
-         return &dp.standbyLedError[slot(which, dp.standbyLedError.size())];
-     },
-     true},
-};
+// Whether the Exit handler gives the focus back to a field whose rule
+// replaced or refused its value (the frequency rule asks for it itself).
+bool refocusesOnExit(FieldRule rule) {
+    return rule != FieldRule::SerialNumber && rule != FieldRule::Frequency &&
+           rule != FieldRule::Step;
+}
 
-const RuleOps* ruleOps(FieldRule rule) {
-    for (const RuleOps& ops : kRuleOps)
-        if (ops.rule == rule)
-            return &ops;
-    return nullptr;
+void clearFlagOf(DataProcess& dp, const FieldSpec& field) {
+    if (bool* flag = dp.edit.flagOf(field.rule, field.arg))
+        *flag = false;
 }
 
 bool recomputesAlertTime(FieldRule rule) {
@@ -170,462 +102,7 @@ bool inKeySet(KeySet keys, char ch) {
     return false;
 }
 
-// --- the field table -------------------------------------------------------
-
-FieldSpec field(std::string name, OptionPage page, int id, std::string status) {
-    FieldSpec f;
-    f.name = std::move(name);
-    f.page = page;
-    f.id = id;
-    f.status = {std::move(status)};
-    return f;
-}
-
-FieldSpec byItem(std::string name, OptionPage page, int id, std::vector<std::string> texts) {
-    FieldSpec f = field(std::move(name), page, id, {});
-    f.statusSource = StatusSource::ByItem;
-    f.status = std::move(texts);
-    return f;
-}
-
-FieldSpec edit(std::string name, OptionPage page, int id, std::string status, KeySet keys,
-               FieldRule rule = FieldRule::None, int arg = 0) {
-    FieldSpec f = field(std::move(name), page, id, std::move(status));
-    f.keys = keys;
-    f.rule = rule;
-    f.arg = arg;
-    return f;
-}
-
-// One column of the six code rows. In the status text '%' stands for the
-// code's letter and '#' for its ordinal word.
-struct CodeColumn {
-    std::string (*control)(int n);
-    std::array<int, 6> ids;
-    const char* status;
-    KeySet keys;
-    FieldRule rule;
-    bool exitGuarded;
-    CommitStop commitStop;
-};
-
-std::string numbered(const char* prefix, int n) {
-    return prefix + std::to_string(n);
-}
-
-const CodeColumn kCodeColumns[] = {
-    {[](int n) { return codeControls(n).edit; },
-     {4, 9, 34, 45, 56, 67},
-     "Enter the pager Code % (Numeric - see HELP for valid ranges)",
-     KeySet::Digits,
-     FieldRule::Code,
-     true,
-     CommitStop::WhenDuplicate},
-    {[](int n) { return codeControls(n).enableBox; },
-     {15, 8, 35, 46, 57, 68},
-     "Activate the # code in the pager",
-     KeySet::Any,
-     FieldRule::None,
-     false,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::chkDefaultAlert, n); },
-     {16, 25, 36, 47, 58, 69},
-     "Disable Default Alert in the Set% on Extend ID function visible",
-     KeySet::Any,
-     FieldRule::None,
-     false,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::chkVIB, n); },
-     {17, 26, 37, 48, 59, 70},
-     "Enable vibrate Alert for Code %",
-     KeySet::Any,
-     FieldRule::None,
-     false,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::chkBEEP, n); },
-     {18, 27, 38, 49, 60, 71},
-     "Enable beep Alert for Code %",
-     KeySet::Any,
-     FieldRule::None,
-     false,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::chkVoice, n); },
-     {19, 28, 39, 50, 61, 72},
-     "Enable Voice in the Set% on the Voice segment visible",
-     KeySet::Any,
-     FieldRule::None,
-     false,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::chkLED, n); },
-     {20, 29, 40, 51, 62, 73},
-     "Enable LED for Code %",
-     KeySet::Any,
-     FieldRule::None,
-     false,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::edtTime, n); },
-     {21, 30, 41, 52, 63, 74},
-     "Enter the pager Time for Code % (Numeric, 1-99)",
-     KeySet::Digits,
-     FieldRule::Time,
-     true,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::edtCadence, n); },
-     {22, 31, 42, 53, 64, 75},
-     "Enter the pager Cadence for Code % (Numeric, 00,000,000-11,111,111)",
-     KeySet::Binary,
-     FieldRule::Cadence,
-     true,
-     CommitStop::WhenRejectedRefocus},
-    {[](int n) { return numbered(ctl::edtRepeatcount, n); },
-     {23, 32, 43, 54, 65, 76},
-     "Enter the pager Repeat count for Code % (Numeric, 0-99)",
-     KeySet::Digits,
-     FieldRule::Repeat,
-     true,
-     CommitStop::Never},
-    {[](int n) { return numbered(ctl::btnSet, n); },
-     {24, 33, 44, 55, 66, 77},
-     "Press Set in the Time, LED1 Cadence, LED2 Cadence, Repeat cnt and Extend ID",
-     KeySet::Any,
-     FieldRule::None,
-     false,
-     CommitStop::Never},
-    {[](int n) { return codeControls(n).stepEdit; },
-     {80, 81, 82, 83, 84, 85},
-     "Enter the I-D for Code % (Numeric, 0~8)",
-     KeySet::ZeroToEight,
-     FieldRule::Step,
-     false,
-     CommitStop::Never},
-};
-
-std::string codeStatus(const char* pattern, int n) {
-    static constexpr const char* kOrdinals[] = {"first",  "second", "third",
-                                                "fourth", "fifth",  "sixth"};
-    std::string out;
-    for (const char* p = pattern; *p; ++p) {
-        if (*p == '%')
-            out.push_back(static_cast<char>('A' + n - 1));
-        else if (*p == '#')
-            out += kOrdinals[n - 1];
-        else
-            out.push_back(*p);
-    }
-    return out;
-}
-
-void addAddressPage(std::vector<FieldSpec>& t) {
-    constexpr OptionPage P = OptionPage::Address;
-    t.push_back(edit(ctl::edtSerialNumber, P, 0, "Pager Serial Number (Read Only)",
-                     KeySet::DigitsAndLetters, FieldRule::SerialNumber));
-    t.back().commitStop = CommitStop::WhenRejected;
-    t.push_back(edit(ctl::edtFrequency, P, 2, {}, KeySet::DigitsAndDot, FieldRule::Frequency));
-    t.back().statusSource = StatusSource::FrequencyPrompt;
-    t.push_back(byItem(ctl::rgpType, P, 13,
-                       {"F1 Help | Set code type for Code B to individual",
-                        "F1 Help | Set code type for Code B to group"}));
-    t.push_back(byItem(ctl::rgpCodingFormatBaudRate, P, 14, kBaudRateTexts));
-    t.push_back(
-        field(ctl::chkAutoIncrementorDecrement, P, 78, "Activate the Auto Increment/Decrement"));
-    t.push_back(byItem(ctl::rgpCapCodeAutoIncrementDecrement, P, 79, kStepDirectionTexts));
-    t.push_back(field(ctl::chkLEDFlashforever, P, 86, "Enable LED Flash stay on"));
-
-    for (const CodeColumn& column : kCodeColumns) {
-        for (int n = 1; n <= kCodeCount; ++n) {
-            FieldSpec f = edit(column.control(n), P, column.ids[static_cast<std::size_t>(n - 1)],
-                               codeStatus(column.status, n), column.keys, column.rule, n);
-            f.exitGuarded = column.exitGuarded;
-            f.commitStop = column.commitStop;
-            // Only code A's key filter waits for the page fill.
-            f.keysGuarded = column.rule == FieldRule::Code && n == 1;
-            t.push_back(std::move(f));
-        }
-    }
-}
-
-void addStandardPage(std::vector<FieldSpec>& t) {
-    constexpr OptionPage P = OptionPage::Standard;
-    t.push_back(field(ctl::chkOutofRangeIndicator, P, 1, kOutOfRangeIndicatorText));
-    t.push_back(field(ctl::chkInvertData, P, 3, "Enable inverting of incoming message data"));
-    t.push_back(edit(ctl::edtPagerPassword, P, 8,
-                     "F1 Help | Enter the pager password (Alphanumeric)",
-                     KeySet::DigitsLettersSpace));
-    t.push_back(byItem(ctl::rgpOutofRangeTimer, P, 9,
-                       {"F1 Help | Sets Out Of Range Timer to 6 minutes",
-                        "F1 Help | Sets Out Of Range Timer to 10 minutes",
-                        "F1 Help | Sets Out Of Range Timer to 15 minutes"}));
-    t.push_back(
-        edit(ctl::edtDisplayEntry, P, 10,
-             "F1 Help | Enter the pager custom display entry prompt (Numeric, Dash and Space)",
-             KeySet::DigitsDashSpace));
-    t.push_back(
-        edit(ctl::edtPowerTime, P, 12, {}, KeySet::Digits, FieldRule::Time, alert::kStandbyPower));
-    t.back().statusSource = StatusSource::Unchanged;
-    t.push_back(edit(ctl::edtPowerCadence, P, 13, {}, KeySet::Binary, FieldRule::Cadence,
-                     alert::kStandbyPower));
-    t.back().statusSource = StatusSource::Unchanged;
-
-    static constexpr const char* kVoltageTexts[12] = {
-        "Enter the pager DisCharging Green (Numeric, 1.00-1.50)",
-        "Enter the pager DisCharging Orange up (Numeric, 1.00-1.50)",
-        "Enter the pager DisCharging Orange down (Numeric, 1.00-1.50)",
-        "Enter the pager DisCharging Red (Numeric, 1.00-1.50)",
-        "Enter the pager Charging Green (Numeric, 1.00-1.50)",
-        "Enter the pager Charging Orange up (Numeric, 1.00-1.50)",
-        "Enter the pager Charging Orange down (Numeric, 1.00-1.50)",
-        "Enter the pager Charging Red (Numeric, 1.00-1.50)",
-        "Enter the pager Charger off (Numeric, 1.00-1.50)",
-        "Enter the pager ReCharg (Numeric, 1.00-1.50)",
-        "Enter the pager Low Battery Recovery (Numeric, 1.00-1.50)",
-        "Enter the pager Low Battery Warging (Numeric, 1.00-1.50)",
-    };
-    for (int k = 1; k <= fm::kBatteryThresholds; ++k) {
-        const auto i = static_cast<std::size_t>(k - 1);
-        FieldSpec f = edit(kBatteryFields[i], P, 13 + k, kVoltageTexts[i], KeySet::DigitsAndDot,
-                           FieldRule::Battery, k);
-        f.keysGuarded = true;
-        f.exitGuarded = true;
-        t.push_back(std::move(f));
-    }
-
-    t.push_back(edit(ctl::edtBEEPFrequency, P, 26,
-                     "Enter the pager BEEP Frequency (Numeric, 1000-4000)", KeySet::Digits,
-                     FieldRule::BeepFrequency));
-    t.push_back(field(ctl::chkResetkey, P, 27, "Enable Reset key for the pager"));
-    t.push_back(
-        edit(ctl::edtOutofRangeTimer, P, 28,
-             "Enter the pager Out of Range Timer for Out of Range Indicator (Numeric, 10-600)",
-             KeySet::Digits, FieldRule::OutOfRangeTimer));
-
-    struct AlertGroup {
-        const char* prefix;
-        const char* repeat;
-        const char* title;
-        int firstId;
-        int alertId;
-        std::array<const char*, 4> boxTexts;
-    };
-    static const AlertGroup kAlertGroups[] = {
-        {"OutofRange",
-         "Repeatcnt",
-         "Out of Range Indicator",
-         29,
-         alert::kOutOfRange,
-         {"Enable vibrate Alert for Out of Range Indicator",
-          "Enable beep Alert for Out of Range Indicator", "Enable Voice for Out of Range Indicator",
-          "Enable LED for Out of Range Indicator"}},
-        {"PowerAlert",
-         "Repeatcnt",
-         "Power On Alert",
-         36,
-         alert::kPowerOn,
-         {"Enable vibrate Alert for Power On Alert", "Enable beep Alert for Power On Alert",
-          "Enable Voice", "Enable LED for Power On Alert"}},
-    };
-    static constexpr const char* kBoxes[] = {"VIB", "BEEP", "Voice", "LED"};
-    for (const AlertGroup& g : kAlertGroups) {
-        const std::string prefix = g.prefix;
-        const std::string title = g.title;
-        for (std::size_t i = 0; i < 4; ++i)
-            t.push_back(field(ctl::chk + prefix + kBoxes[i], P, g.firstId + static_cast<int>(i),
-                              g.boxTexts[i]));
-        const int id = g.firstId + 4;
-        t.push_back(edit(ctl::edt + prefix + "Time", P, id,
-                         "Enter the pager Time for " + title + " (Numeric, 1-99)", KeySet::Digits,
-                         FieldRule::Time, g.alertId));
-        t.push_back(
-            edit(ctl::edt + prefix + "Cadence", P, id + 1,
-                 "Enter the pager Cadence for " + title + " (Numeric, 00,000,000-11,111,111)",
-                 KeySet::Binary, FieldRule::Cadence, g.alertId));
-        t.back().commitStop = CommitStop::WhenRejectedRefocus;
-        t.push_back(edit(ctl::edt + prefix + g.repeat, P, id + 2,
-                         "Enter the pager Repeat count for " + title + " (Numeric, 0-99)",
-                         KeySet::Digits, FieldRule::Repeat, g.alertId));
-    }
-
-    t.push_back(edit(ctl::edtPowerLEDON, P, 43,
-                     "Enter the pager Standby Power LED ON (Numeric, 1-30)", KeySet::Digits,
-                     FieldRule::StandbyLed, kStandbyLedOn));
-    t.push_back(edit(ctl::edtPowerLEDOFF, P, 44,
-                     "Enter the pager Standby Power LED OFF (Numeric, 1-100)", KeySet::Digits,
-                     FieldRule::StandbyLed, kStandbyLedOff));
-}
-
-std::vector<FieldSpec> buildFieldTable() {
-    std::vector<FieldSpec> t;
-    addAddressPage(t);
-    addStandardPage(t);
-    return t;
-}
-
-// --- the click table -------------------------------------------------------
-
-ClickSpec clickOf(std::string name, ClickEffect effect, bool guarded, OptionPage page,
-                  int arg = 0) {
-    return ClickSpec{std::move(name), effect, guarded, page, arg};
-}
-
-std::vector<ClickSpec> buildClickTable() {
-    constexpr OptionPage A = OptionPage::Address;
-    constexpr OptionPage S = OptionPage::Standard;
-    std::vector<ClickSpec> t;
-    for (int n = 1; n <= kCodeCount; ++n) {
-        for (const char* box :
-             {ctl::chkDefaultAlert, ctl::chkVIB, ctl::chkBEEP, ctl::chkVoice, ctl::chkLED})
-            t.push_back(clickOf(numbered(box, n), ClickEffect::Bit, true, A, n));
-        t.push_back(clickOf(codeControls(n).enableBox, ClickEffect::CodeEnable, true, A, n));
-    }
-    t.push_back(clickOf(ctl::chkLEDFlashforever, ClickEffect::LedFlashForever, true, A));
-    t.push_back(clickOf(ctl::rgpCodingFormatBaudRate, ClickEffect::BaudRate, true, A));
-    t.push_back(clickOf(ctl::rgpBandOption, ClickEffect::BandOption, false, A));
-    t.push_back(clickOf(ctl::rgpPLLICOption, ClickEffect::PllPresets, false, A));
-    t.push_back(clickOf(ctl::chkAutoIncrementorDecrement, ClickEffect::AutoStepping, false, A));
-    t.push_back(
-        clickOf(ctl::rgpCapCodeAutoIncrementDecrement, ClickEffect::StepDirection, false, A));
-    t.push_back(clickOf(ctl::chkOutofRangeIndicator, ClickEffect::OutOfRangeIndicator, true, S));
-    t.push_back(clickOf(ctl::chkInvertData, ClickEffect::InvertData, true, S));
-    for (const char* box :
-         {"chkOutofRangeVIB", "chkOutofRangeBEEP", "chkOutofRangeVoice", "chkOutofRangeLED",
-          "chkPowerAlertVIB", "chkPowerAlertBEEP", "chkPowerAlertVoice", "chkPowerAlertLED",
-          ctl::chkResetkey, ctl::chkPowerLED})
-        t.push_back(clickOf(box, ClickEffect::Bit, true, S));
-    return t;
-}
-
-// The image bit a check box stores (Bit, LedFlashForever, OutOfRangeIndicator,
-// InvertData).
-struct BitPlace {
-    fm::Offset offset;
-    std::uint8_t mask;
-};
-
-struct FixedBit {
-    const char* control;
-    BitPlace place;
-};
-constexpr FixedBit kFixedBits[] = {
-    {ctl::chkLEDFlashforever, {fm::kOptionFlags, fm::kOptionLedFlashForever}},
-    {ctl::chkOutofRangeIndicator, {fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask}},
-    {ctl::chkInvertData, {fm::kInvertData, fm::kInvertDataMask}},
-    {"chkOutofRangeVIB", {fm::kOutOfRangeAlert, fm::alertflag::kVib}},
-    {"chkOutofRangeBEEP", {fm::kOutOfRangeAlert, fm::alertflag::kBeep}},
-    {"chkOutofRangeVoice", {fm::kOutOfRangeAlert, fm::alertflag::kVoice}},
-    {"chkOutofRangeLED", {fm::kOutOfRangeAlert, fm::alertflag::kLed}},
-    {"chkPowerAlertVIB", {fm::kPowerOnAlert, fm::alertflag::kVib}},
-    {"chkPowerAlertBEEP", {fm::kPowerOnAlert, fm::alertflag::kBeep}},
-    {"chkPowerAlertVoice", {fm::kPowerOnAlert, fm::alertflag::kVoice}},
-    {"chkPowerAlertLED", {fm::kPowerOnAlert, fm::alertflag::kLed}},
-    {ctl::chkResetkey, {fm::kPowerOnAlert, fm::alertflag::kResetKey}},
-    {ctl::chkPowerLED, {fm::kPowerLed, fm::kPowerLedMask}},
-};
-
-// The alert flag of a code row's box, by the prefix of its name.
-struct CodeAlertBit {
-    std::string_view prefix;
-    std::uint8_t mask;
-};
-constexpr CodeAlertBit kCodeAlertBits[] = {
-    {ctl::chkDefaultAlert, fm::alertflag::kDefaultAlert},
-    {ctl::chkVIB, fm::alertflag::kVib},
-    {ctl::chkBEEP, fm::alertflag::kBeep},
-    {ctl::chkVoice, fm::alertflag::kVoice},
-    {ctl::chkLED, fm::alertflag::kLed},
-};
-
-BitPlace bitPlaceOf(const ClickSpec& entry) {
-    for (const FixedBit& b : kFixedBits)
-        if (entry.name == b.control)
-            return b.place;
-    const std::string_view name = entry.name;
-    for (const CodeAlertBit& b : kCodeAlertBits)
-        if (name.size() == b.prefix.size() + 1 && name.starts_with(b.prefix))
-            return {fm::codeRecord(entry.arg) + fm::record::kAlertFlags, b.mask};
-    return {0, 0};
-}
-
-// Commands of the F-key buttons: the command-button focus id and the status
-// text of their Enter handlers.
-struct CommandButton {
-    const char* name;
-    int id;
-    const char* status;
-    bool exitClearsStatus;
-    bool clickLeavesFocusId;  // F4 Program and F7 Save name themselves after their command
-};
-constexpr CommandButton kCommandButtons[] = {
-    {"btnF3Read", 1, "Read a pager via the hard-contact interface", false, false},
-    {ctl::btnF4Program, 2, "Program a pager via the hard-contact interface", false, true},
-    {ctl::btnF7SaveAs, 3, "Save the current pager personality to disk", false, true},
-    {"btnF8Load", 4, "Load a pager personality from disk", false, false},
-    {"btnF10Exit", 5, "Exit the programmer", true, false},
-};
-
-const CommandButton* commandButton(std::string_view name) {
-    for (const CommandButton& b : kCommandButtons)
-        if (name == b.name)
-            return &b;
-    return nullptr;
-}
-
-// Mouse-down handlers of the hidden standard page edits.
-struct MouseDownRow {
-    const char* name;
-    int id;
-    bool takesFailedVoltage;  // the last of voltage fields 1-8 with its error flag set wins
-};
-constexpr MouseDownRow kMouseDownRows[] = {
-    {ctl::edtPagerPassword, 8, false},
-    {ctl::edtDisplayEntry, 10, false},
-    {ctl::edtPowerTime, 12, true},
-    {ctl::edtPowerCadence, 13, true},
-};
-constexpr int kFirstVoltageId = 14;
-constexpr int kVoltagesTakenByMouseDown = 8;
-
 }  // namespace
-
-const std::vector<FieldSpec>& fieldTable() {
-    static const std::vector<FieldSpec> table = buildFieldTable();
-    return table;
-}
-
-const FieldSpec* fieldSpec(std::string_view name) {
-    for (const FieldSpec& f : fieldTable())
-        if (f.name == name)
-            return &f;
-    return nullptr;
-}
-
-bool followsOutOfRangeIndicator(std::string_view control) {
-    return std::find(std::begin(kOutOfRangeDependents), std::end(kOutOfRangeDependents), control) !=
-           std::end(kOutOfRangeDependents);
-}
-
-const std::vector<ClickSpec>& clickTable() {
-    static const std::vector<ClickSpec> table = buildClickTable();
-    return table;
-}
-
-const ClickSpec* clickSpec(std::string_view name) {
-    for (const ClickSpec& c : clickTable())
-        if (c.name == name)
-            return &c;
-    return nullptr;
-}
-
-const char* frequencyPrompt(int bandGroup, int subBand, bool highSide) {
-    for (const PromptRow& row : kFrequencyPrompts) {
-        if (row.bandGroup != bandGroup)
-            continue;
-        if (row.subBand >= 0 && row.subBand != subBand)
-            continue;
-        if (row.needsHighSide && !highSide)
-            continue;
-        return row.text;
-    }
-    return nullptr;
-}
 
 // --- FieldEditing ----------------------------------------------------------
 
@@ -655,7 +132,7 @@ void FieldEditing::showActivePage() {
         dp_.standardPageReady = false;
         fillStandardPage(dp_);
         dp_.standardPageReady = true;
-        dp_.focusRequest = ctl::chkOutofRangeIndicator;
+        dp_.edit.focusRequest = ctl::chkOutofRangeIndicator;
         enter(ctl::chkOutofRangeIndicator);
     } else {
         standardId_ = -1;
@@ -663,7 +140,7 @@ void FieldEditing::showActivePage() {
         dp_.addressPageReady = false;
         fillAddressPage(dp_);
         dp_.addressPageReady = true;
-        dp_.focusRequest = ctl::edtFrequency;
+        dp_.edit.focusRequest = ctl::edtFrequency;
         enter(ctl::edtFrequency);
     }
 }
@@ -734,18 +211,15 @@ bool FieldEditing::keyPress(std::string_view control, char ch) {
 }
 
 bool FieldEditing::runRule(const FieldSpec& field) {
-    const RuleOps* ops = ruleOps(field.rule);
-    if (!ops)
-        return false;
     // Each run reports on itself: flags left from an earlier entry must not
     // stop a command once the value is good.
-    bool* flag = ops->flag ? ops->flag(dp_, field.arg) : nullptr;
+    bool* flag = dp_.edit.flagOf(field.rule, field.arg);
     if (flag)
         *flag = false;
     if (field.rule == FieldRule::Code)
-        dp_.codeDuplicate[slot(field.arg, kCodeCount)] = false;
-    dp_.focusRequest.clear();
-    const bool accepted = ops->run(dp_, field.arg);
+        dp_.edit.duplicate(field.arg) = false;
+    dp_.edit.focusRequest.clear();
+    const bool accepted = runRuleOf(dp_, field.rule, field.arg);
     return !accepted || (flag && *flag);
 }
 
@@ -754,9 +228,7 @@ bool FieldEditing::runRule(const FieldSpec& field) {
 void FieldEditing::afterRule(const FieldSpec& field) {
     if (recomputesAlertTime(field.rule))
         showAlertDuration(dp_, field.arg, 8);
-    const RuleOps* ops = ruleOps(field.rule);
-    if (ops && ops->flag)
-        *ops->flag(dp_, field.arg) = false;
+    clearFlagOf(dp_, field);
 }
 
 void FieldEditing::enterKey(std::string_view control) {
@@ -775,29 +247,27 @@ ExitOutcome FieldEditing::exit(std::string_view control) {
         return {};
     const bool rejected = runRule(*f);
     afterRule(*f);
-    if (rejected && ruleOps(f->rule)->refocusOnExit)
-        dp_.focusRequest = f->name;
-    return {rejected, dp_.focusRequest == f->name};
+    if (rejected && refocusesOnExit(f->rule))
+        dp_.edit.focusRequest = f->name;
+    return {rejected, dp_.edit.focusRequest == f->name};
 }
 
 void FieldEditing::mouseDown(std::string_view control, bool leftButton) {
     if (!leftButton)
         return;
-    for (const MouseDownRow& row : kMouseDownRows) {
-        if (control != row.name)
-            continue;
-        standardId_ = row.id;
-        commandId_ = -1;
-        if (row.takesFailedVoltage) {
-            for (int k = 1; k <= kVoltagesTakenByMouseDown; ++k) {
-                bool& error = dp_.batteryError[static_cast<std::size_t>(k - 1)];
-                if (!error)
-                    continue;
-                standardId_ = kFirstVoltageId + k - 1;
-                error = false;
-            }
-        }
+    const MouseDownRow* row = mouseDownRow(control);
+    if (!row)
         return;
+    standardId_ = row->id;
+    commandId_ = -1;
+    if (!row->takesFailedVoltage)
+        return;
+    for (int k = 1; k <= kVoltagesTakenByMouseDown; ++k) {
+        bool& error = dp_.edit.batteryError[static_cast<std::size_t>(k - 1)];
+        if (!error)
+            continue;
+        standardId_ = kFirstVoltageId + k - 1;
+        error = false;
     }
 }
 
@@ -812,9 +282,7 @@ CommitResult FieldEditing::commitPendingEdit() {
         return CommitResult::Proceed;
 
     const bool rejected = runRule(*f);
-    const RuleOps* ops = ruleOps(f->rule);
-    if (ops->flag)
-        *ops->flag(dp_, f->arg) = false;
+    clearFlagOf(dp_, *f);
     switch (f->commitStop) {
         case CommitStop::Never:
             break;
@@ -826,12 +294,12 @@ CommitResult FieldEditing::commitPendingEdit() {
             break;
         case CommitStop::WhenRejectedRefocus:
             if (rejected) {
-                dp_.focusRequest = f->name;
+                dp_.edit.focusRequest = f->name;
                 return CommitResult::Abandon;
             }
             break;
         case CommitStop::WhenDuplicate:
-            if (dp_.codeDuplicate[slot(f->arg, kCodeCount)])
+            if (dp_.edit.duplicate(f->arg))
                 return CommitResult::Abandon;
             break;
     }
@@ -863,45 +331,41 @@ void FieldEditing::commandButtonClicked(std::string_view button) {
 }
 
 void FieldEditing::click(const std::string& control) {
-    const ClickSpec* entry = clickSpec(control);
+    const ControlRow* row = controlRow(control);
     lastClickRefused_ = false;
-    if (!entry || entry->effect == ClickEffect::Nothing)
+    if (!row || row->effect == ClickEffect::Nothing)
         return;
-    if (entry->guarded && !pageReady(entry->page))
+    if (row->guarded && !pageReady(row->page))
         return;
 
     ControlModel& c = dp_.controls;
     CodeplugImage& img = dp_.working;
     const bool checked = c.checked(control);
     const int item = c.index(control);
-    const BitPlace bit = bitPlaceOf(*entry);
 
-    switch (entry->effect) {
+    switch (row->effect) {
         case ClickEffect::Nothing:
             break;
         case ClickEffect::Bit:
-            img.setBits(bit.offset, bit.mask, checked);
+            encodeControlRow(dp_, *row);
             break;
         case ClickEffect::CodeEnable:
-            setCodeEnabled(dp_, entry->arg, checked);
-            lastClickRefused_ = checked && dp_.codeDuplicate[slot(entry->arg, kCodeCount)];
+            setCodeEnabled(dp_, row->arg, checked);
+            lastClickRefused_ = checked && dp_.edit.duplicate(row->arg);
             enter(control);
             break;
         case ClickEffect::LedFlashForever:
-            img.setBits(bit.offset, bit.mask, checked);
+            encodeControlRow(dp_, *row);
             dp_.setRepeatEnabled = !checked;
             break;
         case ClickEffect::BaudRate:
-            if (item < 0 || item >= static_cast<int>(std::size(kRateCodes)))
+            if (!encodeControlRow(dp_, *row))
                 break;
-            img.setField(fm::kRateAndDisabled, fm::kRateCodeMask,
-                         static_cast<std::uint8_t>(kRateCodes[item] << kRateCodeShift));
             applyRateTable(img, RateTable::A, dp_.bandGroup);
-            statusLine_ = kBaudRateTexts[static_cast<std::size_t>(item)];
+            statusLine_ = fieldSpec(control)->status[static_cast<std::size_t>(item)];
             break;
         case ClickEffect::BandOption:
-            if (item == 0 || item == 1)
-                img.setBits(fm::kBandByte, fm::kBandNarrow, item == 1);
+            encodeControlRow(dp_, *row);
             break;
         case ClickEffect::PllPresets: {
             // The presets for the type the option now shows; the band byte
@@ -916,16 +380,16 @@ void FieldEditing::click(const std::string& control) {
             break;
         case ClickEffect::StepDirection:
             if (item == 0 || item == 1)
-                statusLine_ = kStepDirectionTexts[static_cast<std::size_t>(item)];
+                statusLine_ = fieldSpec(control)->status[static_cast<std::size_t>(item)];
             break;
         case ClickEffect::OutOfRangeIndicator:
-            img.setBits(bit.offset, bit.mask, checked);
-            for (const char* name : kOutOfRangeDependents)
+            encodeControlRow(dp_, *row);
+            for (const std::string& name : row->dependents)
                 c.setEnabled(name, checked);
             enter(control);
             break;
         case ClickEffect::InvertData:
-            img.setBits(bit.offset, bit.mask, checked);
+            encodeControlRow(dp_, *row);
             enter(control);
             break;
     }

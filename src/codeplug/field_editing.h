@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "codeplug/control_rows.h"
+#include "codeplug/edit_state.h"
 #include "codeplug/field_handlers.h"
 
 namespace halvernp {
 
 class DataProcess;
-
-enum class OptionPage { Address = 0, Standard = 1 };
 
 // The characters a key filter lets into an edit. Backspace always passes; the
 // Enter key is never inserted.
@@ -24,23 +24,6 @@ enum class KeySet {
     DigitsAndLetters,    // "0"-"9", "A"-"Z", "a"-"z"
     DigitsLettersSpace,  // the same and " "
     DigitsDashSpace,     // "0"-"9", "-", " "
-};
-
-// The rule an edit runs when it is left, on the Enter key and when a command
-// commits the pending edit.
-enum class FieldRule {
-    None,
-    SerialNumber,     // checkSerialNumber
-    Frequency,        // commitFrequency
-    Code,             // commitAddressCode, arg = code 1-6
-    Time,             // commitTimeField, arg = alert
-    Cadence,          // commitCadenceField, arg = alert
-    Repeat,           // commitRepeatField, arg = alert
-    Step,             // commitStepValue, arg = code 1-6
-    Battery,          // commitBatteryThreshold, arg = threshold 1-12
-    BeepFrequency,    // commitBeepFrequency
-    OutOfRangeTimer,  // commitOutOfRangeTimer
-    StandbyLed,       // commitStandbyLed, arg = kStandbyLedOn or kStandbyLedOff
 };
 
 // Whether a failed rule stops the command that committed the pending edit.
@@ -74,37 +57,6 @@ struct FieldSpec {
 const std::vector<FieldSpec>& fieldTable();
 // The control's row, or nullptr.
 const FieldSpec* fieldSpec(std::string_view name);
-
-// What a check box or radio group does when it is clicked or set by the
-// program.
-enum class ClickEffect {
-    Nothing,
-    Bit,                  // store the box's state in its image bit
-    CodeEnable,           // the code-enable sequence of code arg
-    LedFlashForever,      // bit, and close or open the Set editor's repeat field
-    BaudRate,             // data rate code, data-rate table A, status text
-    BandOption,           // narrow band bit by item
-    PllPresets,           // preset bytes of the PLL IC type
-    AutoStepping,         // open or close the step direction and the I-D edits
-    StepDirection,        // status text of the selected item
-    OutOfRangeIndicator,  // bit, dependent controls, then as its Enter handler
-    InvertData,           // bit, then as its Enter handler
-};
-
-// The click handler of a control. Guarded handlers do nothing while their
-// page is being filled.
-struct ClickSpec {
-    std::string name;
-    ClickEffect effect = ClickEffect::Nothing;
-    bool guarded = false;
-    OptionPage page = OptionPage::Address;
-    int arg = 0;
-};
-
-const std::vector<ClickSpec>& clickTable();
-// True for the controls the Out of Range Indicator enables and disables.
-bool followsOutOfRangeIndicator(std::string_view control);
-const ClickSpec* clickSpec(std::string_view name);
 
 // The frequency prompt for a band: nullptr when the band has none (the status
 // line is left as it is). `highSide` tells whether the sub-band bits read 6

@@ -85,8 +85,8 @@ void refuseUnsupported(DataProcess& dp) {
     dp.message("                            ** ERROR **\n(" + c.text(kFrequencyField) +
                ") Frequency is not support by this pager.");
     c.setText(kFrequencyField, dp.lastFrequencyText);
-    dp.focusRequest = kFrequencyField;
-    dp.frequencyReset = true;
+    dp.edit.focusRequest = kFrequencyField;
+    dp.edit.frequencyReset = true;
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ bool commitFrequency(DataProcess& dp) {
             c.setText(kFrequencyField, band->resetText);
             dp.message(std::string(kFrequencyResetMessage) + c.text(kFrequencyField));
         }
-        dp.frequencyReset = true;
+        dp.edit.frequencyReset = true;
     }
     const std::string text = c.text(kFrequencyField);
 
@@ -287,8 +287,8 @@ bool commitFrequency(DataProcess& dp) {
         dp.message("                    ** ERROR **\n(" + text +
                    ") is not a valid floating point value.");
         c.setText(kFrequencyField, dp.lastFrequencyText);
-        dp.focusRequest = kFrequencyField;
-        dp.frequencyReset = true;
+        dp.edit.focusRequest = kFrequencyField;
+        dp.edit.frequencyReset = true;
         return false;
     }
 
@@ -299,7 +299,7 @@ bool commitFrequency(DataProcess& dp) {
     if (band != nullptr && (!parsed || f < band->lowHz || f > band->highHz)) {
         dp.message(std::string(kFrequencyResetMessage) + band->resetText);
         f = band->resetHz;
-        dp.frequencyReset = true;
+        dp.edit.frequencyReset = true;
     } else if (!parsed) {
         refuseUnsupported(dp);
         return false;
@@ -330,8 +330,8 @@ bool commitFrequency(DataProcess& dp) {
         frequencyFromRegisters(dp, words->nWord, words->rWord, RegisterForm::Rule);
     c.setText(kFrequencyField, shown);
     dp.lastFrequencyText = shown;
-    if (dp.frequencyReset)
-        dp.focusRequest = kFrequencyField;
+    if (dp.edit.frequencyReset)
+        dp.edit.focusRequest = kFrequencyField;
     return true;
 }
 

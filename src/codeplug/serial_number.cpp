@@ -65,13 +65,13 @@ void checkSerialNumber(DataProcess& dp) {
 
     if (text.size() != fm::kSerialNumberLength) {
         dp.message(kLengthMessage);
-        dp.serialNumberError = true;
+        dp.edit.serialNumberError = true;
         return;
     }
     if (text != kBlankSerialNumber) {
         if (const char* error = formatError(text)) {
             dp.message(error);
-            dp.serialNumberError = true;
+            dp.edit.serialNumberError = true;
             return;
         }
     }

@@ -294,10 +294,10 @@ ExitOutcome SetEditing::close() {
     const SetField* f = setFieldById(focusId_);
     if (!f)
         return {};
-    dp_.focusRequest.clear();
+    dp_.edit.focusRequest.clear();
     if (f->rule(dp_, f->alert))
         return {};
-    dp_.focusRequest = f->name;
+    dp_.edit.focusRequest = f->name;
     return {true, true};
 }
 
@@ -369,13 +369,13 @@ ExitOutcome SetEditing::exit(std::string_view control) {
     const SetField* f = setField(control);
     if (!f)
         return {};
-    dp_.focusRequest.clear();
+    dp_.edit.focusRequest.clear();
     const bool accepted = f->rule(dp_, f->alert);
     if (f->recomputesFlashTime)
         showAlertDuration(dp_, alert::kSet, kLedCadenceSteps);
     if (accepted)
         return {};
-    dp_.focusRequest = f->name;
+    dp_.edit.focusRequest = f->name;
     return {true, true};
 }
 

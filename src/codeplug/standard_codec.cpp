@@ -6,6 +6,7 @@
 #include "codeplug/alert_rules.h"
 #include "codeplug/battery.h"
 #include "codeplug/control_names.h"
+#include "codeplug/control_rows.h"
 #include "codeplug/conversions.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
@@ -16,34 +17,9 @@ namespace fm = fieldmap;
 
 namespace {
 
-// The four alert flag boxes of an alert record, bit by bit.
-struct FlagBox {
-    const char* control;
-    std::uint8_t mask;
-};
-
-constexpr FlagBox kOutOfRangeFlags[] = {
-    {"chkOutofRangeVIB", fm::alertflag::kVib},
-    {"chkOutofRangeBEEP", fm::alertflag::kBeep},
-    {"chkOutofRangeVoice", fm::alertflag::kVoice},
-    {"chkOutofRangeLED", fm::alertflag::kLed},
-};
-
-constexpr FlagBox kPowerOnFlags[] = {
-    {"chkPowerAlertVIB", fm::alertflag::kVib},
-    {"chkPowerAlertBEEP", fm::alertflag::kBeep},
-    {"chkPowerAlertVoice", fm::alertflag::kVoice},
-    {"chkPowerAlertLED", fm::alertflag::kLed},
-};
-
-// Follow the Out of Range Indicator (the Voice box stays disabled for good).
-constexpr const char* kOutOfRangeDependents[] = {
-    "chkOutofRangeVIB",     "chkOutofRangeBEEP",      "chkOutofRangeLED",      "edtOutofRangeTime",
-    "edtOutofRangeCadence", "edtOutofRangeRepeatcnt", "lblOutofRangeAlerttime"};
-
+// The fields of an alert record beside its flag boxes.
 struct AlertFields {
     fm::Offset record;
-    const FlagBox (&flags)[4];
     const char* time;
     const char* cadence;
     const char* repeat;
@@ -51,9 +27,6 @@ struct AlertFields {
 };
 
 void fillAlert(DataProcess& dp, const AlertFields& a) {
-    const std::uint8_t flags = dp.working.byte(a.record + fm::record::kAlertFlags);
-    for (const FlagBox& box : a.flags)
-        dp.controls.setChecked(box.control, (flags & box.mask) != 0);
     dp.controls.setText(a.time, std::to_string(dp.working.byte(a.record + fm::record::kTime) + 1));
     dp.controls.setText(a.cadence, cadenceToText(dp.working.byte(a.record + fm::record::kCadence)));
     dp.controls.setText(a.repeat, std::to_string(dp.working.byte(a.record + fm::record::kRepeat)));
@@ -113,21 +86,15 @@ int outOfRangeTimerSeconds(const DataProcess& dp) {
 void fillStandardPage(DataProcess& dp) {
     const StandardPageFill fill(dp);
 
-    dp.controls.setChecked(ctl::chkInvertData,
-                           dp.working.bit(fm::kInvertData, fm::kInvertDataMask));
+    // The check boxes, and the Out of Range alert they open or close.
+    decodeControlRows(dp, OptionPage::Standard);
 
     fillBattery(dp);
 
-    const bool indicator = dp.working.bit(fm::kOutOfRangeTimer, fm::kOutOfRangeIndicatorMask);
-    dp.controls.setChecked(ctl::chkOutofRangeIndicator, indicator);
     dp.controls.setText(ctl::edtOutofRangeTimer, std::to_string(outOfRangeTimerSeconds(dp)));
-    dp.controls.setEnabled(ctl::edtOutofRangeTimer, indicator);
-    fillAlert(dp, {fm::kOutOfRangeAlert, kOutOfRangeFlags, "edtOutofRangeTime",
-                   "edtOutofRangeCadence", "edtOutofRangeRepeatcnt", alert::kOutOfRange});
-    for (const char* name : kOutOfRangeDependents)
-        dp.controls.setEnabled(name, indicator);
-
-    fillAlert(dp, {fm::kPowerOnAlert, kPowerOnFlags, "edtPowerAlertTime", "edtPowerAlertCadence",
+    fillAlert(dp, {fm::kOutOfRangeAlert, "edtOutofRangeTime", "edtOutofRangeCadence",
+                   "edtOutofRangeRepeatcnt", alert::kOutOfRange});
+    fillAlert(dp, {fm::kPowerOnAlert, "edtPowerAlertTime", "edtPowerAlertCadence",
                    "edtPowerAlertRepeatcnt", alert::kPowerOn});
 
     fillStandbyLed(dp, kStandbyLedOn);
@@ -135,9 +102,6 @@ void fillStandardPage(DataProcess& dp) {
 
     dp.controls.setText(ctl::edtBEEPFrequency,
                         std::to_string(beepCodeToHz(dp.working.byte(fm::kBeepDivider))));
-
-    dp.controls.setChecked(ctl::chkResetkey,
-                           dp.working.bit(fm::kPowerOnAlert, fm::alertflag::kResetKey));
 }
 
 }  // namespace halvernp

@@ -35,34 +35,30 @@ std::optional<int> itemIndex(const std::string& value, std::size_t items) {
     return index;
 }
 
-bool settable(const ControlSpec& entry) {
-    switch (entry.kind) {
-        case ControlKind::Edit: {
-            const FieldSpec* field = fieldSpec(entry.name);
-            return field && field->rule != FieldRule::None;
-        }
-        case ControlKind::CheckBox:
-        case ControlKind::RadioGroup: {
-            const ClickSpec* click = clickSpec(entry.name);
-            return click && click->effect != ClickEffect::Nothing;
-        }
-        default:
-            return false;
-    }
-}
-
 // The control an assignment names: a control of the option pages by its own
-// name, or one of a code's Set editor as "setB.NAME".
+// name, or one of a code's Set editor as "setB.NAME". Looked up once: the
+// control's row in the window, and for the option pages the row of its rule
+// (an edit) or of its click (a check box or radio group).
 struct Target {
     const ControlSpec* entry = nullptr;
     std::string control;
-    int setCode = 0;  // 1-6: the Set editor of that code
+    int setCode = 0;                    // 1-6: the Set editor of that code
+    const FieldSpec* field = nullptr;   // an option page's edit with its rule
+    const ControlRow* click = nullptr;  // an option page's check box or radio group
+
+    // An option page's control that the technician sets: an edit with a rule,
+    // or a check box or radio group with a click handler.
+    bool settable() const {
+        return (field && entry->kind == ControlKind::Edit && field->rule != FieldRule::None) ||
+               (click && click->effect != ClickEffect::Nothing);
+    }
+    OptionPage page() const { return field ? field->page : click->page; }
 };
 
 Target targetOf(const std::string& name) {
     if (const auto key = parseSetControlKey(name))
         return {controlSpec(key->control, kSetEditorPage), key->control, key->code};
-    return {controlSpec(name), name, 0};
+    return {controlSpec(name), name, 0, fieldSpec(name), controlRow(name)};
 }
 
 // The reason a control can never be set, or nothing when it can.
@@ -72,7 +68,7 @@ std::optional<std::string> unsettable(const Target& t, const std::string& name) 
     if (t.setCode == 0 && t.entry->page == kSetEditorPage)
         return name + " is a control of the Set editor: name it " + setControlKey(1, name) +
                " to " + setControlKey(kCodeCount, name);
-    if (t.setCode != 0 ? !isSetEditorOption(t.control) : !settable(*t.entry))
+    if (t.setCode != 0 ? !isSetEditorOption(t.control) : !t.settable())
         return name + " is not an option that can be set";
     return std::nullopt;
 }
@@ -149,12 +145,9 @@ std::string canonical(const std::string& text) {
 }
 
 // Shows the page a control is on, as a technician switches tabs to reach it.
-void showPageOf(Session& s, const std::string& name) {
-    const FieldSpec* field = fieldSpec(name);
-    const ClickSpec* click = clickSpec(name);
-    const OptionPage page = field ? field->page : click->page;
-    if (s.editing().activePage() != page)
-        s.editing().showPage(page);
+void showPageOf(Session& s, const Target& t) {
+    if (s.editing().activePage() != t.page())
+        s.editing().showPage(t.page());
 }
 
 // Applies one checked assignment through the handlers of its window (the
@@ -222,16 +215,15 @@ struct Applied {
 // A control of the option pages: its page is shown and it is set.
 Applied applyOnPage(Session& s, const Assignment& a, const Target& t,
                     const std::function<void(const std::string&)>& stored) {
-    showPageOf(s, t.control);
+    showPageOf(s, t);
     if (auto error = unreachable(s.data().controls, t.control, a.name))
         return {false, error};
     const bool replaced = apply(s.editing(), s.data().controls, a, t, stored);
     // An address that duplicates another enabled code's is not stored, and the
     // window keeps the focus in its field until it is changed. (The rule
     // clears the flag before it runs.)
-    const FieldSpec* field = fieldSpec(t.control);
-    const bool held = field && field->rule == FieldRule::Code &&
-                      s.data().codeDuplicate[static_cast<std::size_t>(field->arg - 1)];
+    const bool held = t.field && t.field->rule == FieldRule::Code &&
+                      s.data().edit.codeDuplicate[static_cast<std::size_t>(t.field->arg - 1)];
     return {replaced, std::nullopt, held};
 }
 
@@ -376,8 +368,11 @@ std::vector<Gate> gates() {
                                    startsWith(t.control, ctl::cboExtendIDfunction));
                        }});
     }
-    out.push_back({ctl::chkOutofRangeIndicator, true, [](const Target& t) {
-                       return t.setCode == 0 && followsOutOfRangeIndicator(t.control);
+    const ControlRow& indicator = *controlRow(ctl::chkOutofRangeIndicator);
+    out.push_back({indicator.name, true, [&indicator](const Target& t) {
+                       return t.setCode == 0 &&
+                              std::find(indicator.dependents.begin(), indicator.dependents.end(),
+                                        t.control) != indicator.dependents.end();
                    }});
     for (int code = 1; code <= kCodeCount; ++code)
         for (int row = 0; row < kExtendIdRows; ++row) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "codeplug/address_rules.h"
+#include "codeplug/control_rows.h"
 #include "codeplug/controls.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/set_editing.h"
@@ -33,26 +34,18 @@ std::array<std::uint8_t, CodeplugImage::kSize> buildShownBits() {
         // The capcode; the three low bits of the word are no part of it.
         all(fm::addressWord(code), 2);
         bits[fm::addressWord(code) + 2] = 0xF8;
-        const fm::Offset record = fm::codeRecord(code);
-        bits[record + fm::record::kAlertFlags] = fm::alertflag::kDefaultAlert |
-                                                 fm::alertflag::kVib | fm::alertflag::kBeep |
-                                                 fm::alertflag::kVoice | fm::alertflag::kLed;
-        all(record + fm::record::kTime, fm::kCodeRecordSize - 1);
-        bits[fm::codeDisabledByte(code)] |= fm::codeDisabledMask(code);
+        all(fm::codeRecord(code) + fm::record::kTime, fm::kCodeRecordSize - 1);
     }
-    bits[fm::kInvertData] |= fm::kInvertDataMask;
-    bits[fm::kRateAndDisabled] |= fm::kRateCodeMask;
-    const std::uint8_t alertFlags =
-        fm::alertflag::kVib | fm::alertflag::kBeep | fm::alertflag::kVoice | fm::alertflag::kLed;
-    bits[fm::kOutOfRangeAlert] = alertFlags;
     all(fm::kOutOfRangeAlert + 1, 4);  // time, cadence, repeat count, indicator and timer
-    bits[fm::kPowerOnAlert] = alertFlags | fm::alertflag::kResetKey;
     all(fm::kPowerOnAlert + 1, fm::kBeepDivider - fm::kPowerOnAlert);  // to the BEEP divider
-    bits[fm::kOptionFlags] =
-        fm::kOptionLedTickScale | fm::kOptionLedFlashForever | fm::kOptionTimerIn5s;
+    // The units the LED and timer fields are shown in.
+    bits[fm::kOptionFlags] |= fm::kOptionLedTickScale | fm::kOptionTimerIn5s;
     all(fm::kBatteryFine, 4);
-    bits[fm::kBandByte] = static_cast<std::uint8_t>(fm::kBandRaster2500 | fm::kBandNarrow |
-                                                    fm::kBandSubBandMask | fm::kBandGroupMask);
+    bits[fm::kBandByte] |=
+        static_cast<std::uint8_t>(fm::kBandRaster2500 | fm::kBandSubBandMask | fm::kBandGroupMask);
+    // Every check box and radio group the image holds.
+    for (const ControlRow& row : controlRows())
+        bits[row.offset] |= row.mask;
     all(fm::kSerialNumber, fm::kSerialNumberLength);
     return bits;
 }

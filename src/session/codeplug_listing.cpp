@@ -53,6 +53,7 @@ std::vector<ListingSection> buildListing() {
     standard.lines.push_back({ctl::gpbPowerOnAlert, alertRow("PowerAlert")});
     standard.lines.push_back(
         {ctl::gpbPoweronStandby, {{ctl::edtPowerLEDON, ""}, {ctl::edtPowerLEDOFF, ""}}});
+    standard.lines.push_back({"", {{ctl::chkPowerLED, ctl::gpbPoweronStandby}}});
     standard.lines.push_back({"", {{ctl::chkResetkey, ""}}});
     standard.lines.push_back({ctl::gpbDisCharging,
                               {{kBatteryFields[0], ctl::lblGreen},

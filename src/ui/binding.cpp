@@ -234,10 +234,10 @@ void ControlBinding::apply(const std::string& name, const ControlState& state) {
 void ControlBinding::afterEvent() {
     if (statusLabel_)
         statusLabel_->setText(toQString(handlers_.statusLine()));
-    if (dp_.focusRequest.empty())
+    if (dp_.edit.focusRequest.empty())
         return;
-    pendingFocus_ = toQString(dp_.focusRequest);
-    dp_.focusRequest.clear();
+    pendingFocus_ = toQString(dp_.edit.focusRequest);
+    dp_.edit.focusRequest.clear();
     QTimer::singleShot(0, this, &ControlBinding::giveFocus);
 }
 
