@@ -36,6 +36,7 @@
 #include "ui/help_window.h"
 #include "ui/message_io.h"
 #include "ui/page_layout.h"
+#include "ui/port_menu.h"
 #include "ui/scaling.h"
 #include "ui/transaction_runner.h"
 
@@ -317,8 +318,7 @@ void MainWindow::buildMenus() {
             if (!action->shortcut().isEmpty())
                 windowKeys << action->shortcut();
     }
-    for (int n = 1; n <= 9 && n <= static_cast<int>(portItems_.size()); ++n)
-        windowKeys << portItems_[static_cast<std::size_t>(n - 1)]->shortcut();
+    windowKeys << portMenu_->shortcuts();
     binding_->setWindowShortcuts(windowKeys);
 }
 
@@ -333,7 +333,9 @@ QMenu* MainWindow::buildMenu(const MenuRow& row) {
         if (std::string_view(item.name) == "Options") {
             QMenu* setup = menu->addMenu(QString::fromUtf8(item.caption));
             setup->setObjectName(QStringLiteral("Options"));
-            buildPortMenu(setup);
+            portMenu_ = new PortMenu(
+                *setup, *this, *runner_,
+                {setup_.settingsDirectory, setup_.simulatedPager, setup_.simulatedLink});
             continue;
         }
         QAction* action = std::string_view(item.caption ? item.caption : "") == "-"
@@ -499,7 +501,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::firstShown() {
     // The session filled the address page with the focus in the frequency.
     binding_->afterEvent();
-    openStartupPort();
+    portMenu_->openStartupPort(setup_.simulate);
     if (!setup_.startFile.isEmpty()) {
         session_->loadFile(localPath(setup_.startFile));
         binding_->afterEvent();
@@ -818,111 +820,6 @@ void MainWindow::flashVersion() {
         QStringLiteral("R") +
         QString::fromStdString(image.text(fieldmap::kVersionText, fieldmap::kVersionTextLength)));
     versionTimer_.start(kVersionFlashMs);
-}
-
-// --- ports ------------------------------------------------------------------
-
-void MainWindow::buildPortMenu(QMenu* setup) {
-    setup->setToolTipsVisible(true);
-    for (const PortMenuItem& item : portMenu_.items()) {
-        QAction* action = setup->addAction(toQString(item.caption));
-        action->setObjectName(toQString(item.name));
-        action->setCheckable(true);
-        action->setShortcut(QKeySequence(toQString(item.shortcut)));
-        action->setAutoRepeat(false);
-        addAction(action);
-        const int port = item.port;
-        connect(action, &QAction::triggered, this, [this, port] { choosePort(port); });
-        portItems_.push_back(action);
-        if (item.shortcut.empty())
-            continue;
-        // A hidden item's shortcut still chooses its port: the window holds
-        // it for the item while the item is not shown.
-        auto* key = new QAction(this);
-        key->setObjectName(action->objectName() + QStringLiteral("Key"));
-        key->setShortcut(action->shortcut());
-        key->setAutoRepeat(false);
-        addAction(key);
-        connect(key, &QAction::triggered, this, [this, port] { choosePort(port); });
-        portKeys_.push_back(key);
-    }
-    setup->addSeparator();
-    simulatedItem_ = setup->addAction(QStringLiteral("Use Simulated Pager"));
-    simulatedItem_->setObjectName(QStringLiteral("UseSimulatedPager"));
-    simulatedItem_->setCheckable(true);
-    simulatedItem_->setStatusTip(QStringLiteral("A virtual pager inside the program"));
-    connect(simulatedItem_, &QAction::triggered, this, &MainWindow::chooseSimulatedPager);
-    connect(setup, &QMenu::aboutToShow, this, &MainWindow::refreshPortTips);
-    showPortMenuState();
-}
-
-std::string MainWindow::settingsDir() const {
-    if (!setup_.settingsDirectory.isEmpty())
-        return setup_.settingsDirectory.toStdString();
-    return settingsDirectory(QCoreApplication::applicationDirPath().toStdString());
-}
-
-void MainWindow::openStartupPort() {
-    // The settings file is read, or made with port 1, whichever pager is
-    // used: the port menu shows what it holds.
-    StartupPort startup = startupPort(settingsDir());
-    portMenu_ = startup.menu;
-    portOverrides_ = startup.overrides;
-    if (setup_.simulate)
-        chooseSimulatedPager();
-    else
-        runner_->selectPort(startup.port);
-    showPortMenuState();
-    refreshPortTips();
-}
-
-void MainWindow::choosePort(int port) {
-    // The port stays while a transaction uses it.
-    if (busy())
-        return;
-    const PortChange change = changePort(portMenu_, settingsDir(), portOverrides_, port);
-    if (change.port) {
-        simulated_ = false;
-        runner_->selectPort(*change.port);
-    }
-    showPortMenuState();
-}
-
-void MainWindow::chooseSimulatedPager() {
-    // The settings file keeps the serial port.
-    simulated_ = true;
-    if (setup_.simulatedLink)
-        runner_->selectLink({0, kSimulatedPortName, {}}, setup_.simulatedLink);
-    else
-        runner_->selectSimulated(setup_.simulatedPager);
-    showPortMenuState();
-}
-
-void MainWindow::showPortMenuState() {
-    for (std::size_t i = 0; i < portItems_.size() && i < portMenu_.items().size(); ++i) {
-        const PortMenuItem& item = portMenu_.items()[i];
-        portItems_[i]->setVisible(item.visible);
-        portItems_[i]->setChecked(item.checked && !simulated_);
-        // One of the two holds the shortcut at a time, or neither would run.
-        if (i < portKeys_.size())
-            portKeys_[i]->setEnabled(!item.visible);
-    }
-    if (simulatedItem_)
-        simulatedItem_->setChecked(simulated_);
-}
-
-void MainWindow::refreshPortTips() {
-    // Each item names the device behind its port as the system has it now.
-    const std::vector<SerialDevice> present = presentSerialDevices();
-    for (const PortMenuItem& item : portMenu_.items()) {
-        const auto choice = portChoice(item.port, portOverrides_);
-        if (!choice)
-            continue;
-        const QString tip = toQString(portStatusTip(*choice, portDevice(*choice, present)));
-        QAction* action = portItems_[static_cast<std::size_t>(item.port - 1)];
-        action->setStatusTip(tip);
-        action->setToolTip(tip);
-    }
 }
 
 }  // namespace halvernp::ui

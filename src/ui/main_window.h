@@ -11,7 +11,6 @@
 
 #include "codeplug/field_editing.h"
 #include "codeplug/userio.h"
-#include "link/settings_file.h"
 #include "link/transactions.h"
 #include "session/session.h"
 #include "sim/virtual_pager.h"
@@ -34,6 +33,7 @@ inline constexpr const char* kClosesAfterTransaction =
 class ControlBinding;
 class FileChooser;
 class HelpWindow;
+class PortMenu;
 enum class WindowCommand;
 
 // What the window is started with. Tests put their own messages and file
@@ -89,7 +89,6 @@ class MainWindow : public QMainWindow {
   private:
     void buildMenus();
     QMenu* buildMenu(const struct MenuRow& row);
-    void buildPortMenu(QMenu* setup);
     void buildToolBar();
     QWidget* buildCentralArea();
     QWidget* buildFKeyRow();
@@ -121,13 +120,6 @@ class MainWindow : public QMainWindow {
     void openProgrammingLog();
     void helpButtonFocus(bool entered);
 
-    std::string settingsDir() const;
-    void openStartupPort();
-    void choosePort(int port);
-    void chooseSimulatedPager();
-    void showPortMenuState();
-    void refreshPortTips();
-
     WindowSetup setup_;
     std::unique_ptr<UserIO> ownIo_;
     std::unique_ptr<FileChooser> ownFiles_;
@@ -145,13 +137,8 @@ class MainWindow : public QMainWindow {
     std::map<std::string, QAction*> actions_;
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QPushButton*> fKeys_;
-    std::vector<QAction*> portItems_;  // UseCOM1 ... UseCOM256
-    std::vector<QAction*> portKeys_;   // Ctrl+1 ... Ctrl+9 while their items are hidden
-    QAction* simulatedItem_ = nullptr;
+    PortMenu* portMenu_ = nullptr;
     QPointer<QWidget> focusBefore_;  // the focus when a transaction started
-    PortMenuState portMenu_;
-    PortOverrides portOverrides_;
-    bool simulated_ = false;
 
     QTimer helpTimer_{this};     // tmrTime: 200 ms ticks while F1 Help has the focus
     QTimer versionTimer_{this};  // tmrTime1: clears the version flash after 2 s
