@@ -1,9 +1,6 @@
 #include "ui/main_window.h"
 
-#include "files/local_path.h"
-
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,7 +17,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -39,27 +35,9 @@
 #include "ui/port_menu.h"
 #include "ui/scaling.h"
 #include "ui/transaction_runner.h"
+#include "ui/window_commands.h"
 
 namespace halvernp::ui {
-
-// What a menu item, tool button or shortcut does.
-enum class WindowCommand {
-    None,
-    Load,
-    Save,
-    Read,
-    Program,
-    Exit,
-    About,
-    AddressPage,
-    StandardPage,
-    PageUp,
-    PageDown,
-    Help,
-    Version,
-    OpenBackups,
-    OpenProgrammingLog,
-};
 
 namespace {
 
@@ -70,149 +48,12 @@ constexpr int kHelpTickMs = 200;
 constexpr int kHelpTicksThatEndHelp = 2;
 constexpr int kVersionFlashMs = 2000;
 
-// A menu item: its name, caption (nullptr: the control table's), shortcut
-// and command. A "-" caption is a separator.
-struct ItemRow {
-    const char* name;
-    const char* caption;
-    QKeySequence key;
-    WindowCommand command = WindowCommand::None;
-    bool visible = true;
-};
-
-}  // namespace
-
-// A menu of the main menu. A menu that is not shown keeps its items'
-// shortcuts active.
-struct MenuRow {
-    const char* name;
-    const char* caption;
-    bool shown;
-    std::vector<ItemRow> items;
-};
-
-namespace {
-
-using C = WindowCommand;
-const QKeySequence kNoKey;
-
-const std::vector<MenuRow>& menuTable() {
-    static const std::vector<MenuRow> table = {
-        {"File1",
-         "&File",
-         true,
-         {{"Open1", "&Load Codeplug ", QKeySequence(Qt::Key_F8), C::Load},
-          {"Save1", nullptr, QKeySequence(Qt::Key_F7), C::Save},
-          {"OpenBackups1", "Open &Backups Folder", kNoKey, C::OpenBackups},
-          {"OpenProgrammingLog1", "Open Programming &Log", kNoKey, C::OpenProgrammingLog},
-          {"N1", "-", kNoKey},
-          {"Options", "&Setup", kNoKey},
-          {"N5", "-", kNoKey},
-          {"About1", "&About", kNoKey, C::About},
-          {"N3", "-", kNoKey},
-          {"Exit1", "E&xit", QKeySequence(Qt::Key_F10), C::Exit},
-          {"N4", "-", kNoKey, C::None, false},
-          {"LoadPatchFileHex", "Load Patch File Hex", kNoKey, C::None, false},
-          {"N8", "-", kNoKey, C::None, false},
-          {"LoadPatchFileHex1", "Load Patch File Hex", kNoKey, C::None, false}}},
-        {"Options1",
-         "Options",
-         true,
-         {{"FLEXAddressOption", "POCSAG &Address", QKeySequence(Qt::CTRL | Qt::Key_A),
-           C::AddressPage},
-          {"StandardOption", "&Standard", QKeySequence(Qt::CTRL | Qt::Key_S), C::StandardPage},
-          {"FLEXTerminalOption", "-", kNoKey, C::None, false},
-          {"FLEXtmTerminal1", "FLEX(tm) &Terminal", QKeySequence(Qt::CTRL | Qt::Key_T), C::None,
-           false}}},
-        {"Pager1",
-         "&Read/Program",
-         true,
-         {{"Read1", "&Read Pager", QKeySequence(Qt::Key_F3), C::Read},
-          {"Write1", nullptr, QKeySequence(Qt::Key_F4), C::Program},
-          {"N2", "-", kNoKey, C::None, false},
-          {"Read_Patch", "Read Patch", kNoKey, C::None, false},
-          {"Program_Patch", "Program Patch", kNoKey, C::None, false},
-          {"N6", "-", kNoKey, C::None, false},
-          {"Read_Codeplug", "Read Codeplug", kNoKey, C::None, false},
-          {"Program_Codeplug", "Program Codeplug", kNoKey, C::None, false},
-          {"N7", "-", kNoKey, C::None, false}}},
-        {"ShortCuts1",
-         "ShortCuts",
-         false,
-         {{"Channel1", "Channel", QKeySequence(Qt::KeypadModifier | Qt::Key_Slash)}}},
-        {"Help1", "&Help", false, {{"Help2", "&Help", QKeySequence(Qt::Key_F1), C::Help}}},
-        {"Superkey", "Super", false, {}},
-        {"LoadDefault",
-         "Load Default",
-         false,
-         {{"LoadDefault1", "Load Default", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}}},
-        {"CodePlugVersion1",
-         "CodePlug Version",
-         false,
-         {{"Version1", "Version", QKeySequence(Qt::ALT | Qt::Key_V), C::Version}}},
-        {"PgUpPgDn1",
-         "PgUp-PgDn",
-         false,
-         {{"PageUp1", "Page Up", QKeySequence(Qt::Key_PageUp), C::PageUp},
-          {"PageDown1", "Page Down", QKeySequence(Qt::Key_PageDown), C::PageDown}}},
-        {"password1",
-         "password",
-         false,
-         {{"password2", "password", QKeySequence(Qt::ALT | Qt::Key_Y)}}},
-    };
-    return table;
-}
-
-// The five tool bar buttons: the menu item whose command each shares, its
-// caption and hint (nullptr caption: the control table's) and its icon.
-struct ToolRow {
-    const char* button;
-    const char* item;
-    const char* caption;
-    const char* hint;
-    const char* themeIcon;
-    QStyle::StandardPixmap fallbackIcon;
-};
-
-const ToolRow kToolRows[] = {
-    {"ToolButton1", "Open1", "Load Codeplug", "Load Codeplug(F8)", "document-open",
-     QStyle::SP_DialogOpenButton},
-    {"ToolButton2", "Save1", nullptr, "Save Codeplug(F7)", "document-save",
-     QStyle::SP_DialogSaveButton},
-    {"ToolButton3", "Read1", "Read Pager", "Read Pager (F3)", "go-down", QStyle::SP_ArrowDown},
-    {"ToolButton4", "Write1", nullptr, "Program Pager (F4)", "go-up", QStyle::SP_ArrowUp},
-    {"ToolButton5", "Exit1", "Exit", "Exit (F10)", "application-exit",
-     QStyle::SP_DialogCloseButton},
-};
-
-// The F-key buttons from left to right (nullptr caption: the control
-// table's) and what a click on each does.
-struct FKeyRow {
-    const char* name;
-    const char* caption;
-    WindowCommand command;
-};
-const FKeyRow kFKeyRows[] = {
-    {"btnF1Help", "F1 Help", C::Help},     {"btnF3Read", "F3 Read", C::Read},
-    {"btnF4Program", nullptr, C::Program}, {"btnF7SaveAs", nullptr, C::Save},
-    {"btnF8Load", "F8 Load", C::Load},     {"btnF10Exit", "F10 Exit", C::Exit},
-};
-
-// The controls a transaction locks: the tool bar, the F-key buttons and four
-// menus. Save1 and Write1 follow their menu.
-const char* const kLockedMenus[] = {"File1", "Options1", "Pager1", "Superkey"};
-
 const char* const kTabCaptions[] = {"POCSAG Address Option", "Standard Option"};
 const char* const kPageNames[] = {"TSFLEXAddressOption", "TSStandardOption"};
 
-QString captionOf(const char* caption, const char* name) {
-    if (caption)
-        return QString::fromUtf8(caption);
-    const ControlSpec* spec = controlSpec(name);
-    return spec ? toQString(spec->caption) : QString();
-}
-
 }  // namespace
+
+using C = WindowCommand;
 
 QString MainWindow::caption() {
     return QStringLiteral("Quillon-Halvern-") + QStringLiteral("POCSAG-") + QStringLiteral("R") +
@@ -366,7 +207,7 @@ void MainWindow::buildToolBar() {
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     bool first = true;
-    for (const ToolRow& row : kToolRows) {
+    for (const ToolRow& row : toolRows()) {
         if (!first)
             toolBar_->addSeparator();
         first = false;
@@ -431,7 +272,7 @@ QWidget* MainWindow::buildCentralArea() {
             previous = w;
         }
     }
-    for (const FKeyRow& row : kFKeyRows) {
+    for (const FKeyRow& row : fKeyRows()) {
         setTabOrder(previous, fKeys_.at(row.name));
         previous = fKeys_.at(row.name);
     }
@@ -443,7 +284,7 @@ QWidget* MainWindow::buildFKeyRow() {
     row->setObjectName(QStringLiteral("pnlFKeys"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const FKeyRow& key : kFKeyRows) {
+    for (const FKeyRow& key : fKeyRows()) {
         auto* button = new QPushButton(captionOf(key.caption, key.name), row);
         button->setObjectName(QString::fromUtf8(key.name));
         button->setAutoDefault(false);
@@ -639,7 +480,7 @@ void MainWindow::fKeyClicked(const QString& name) {
     // taking it: the click is lost.
     if (binding_->refocusPending())
         return;
-    for (const FKeyRow& row : kFKeyRows)
+    for (const FKeyRow& row : fKeyRows())
         if (name == QLatin1String(row.name))
             run(row.command, true);
 }
@@ -741,7 +582,7 @@ void MainWindow::refreshCommand(const std::string& name) {
     // The Save and Program commands are available once a codeplug came from
     // a pager or a file, and, like every command, not while a transaction
     // runs.
-    for (const ToolRow& row : kToolRows) {
+    for (const ToolRow& row : toolRows()) {
         if (name != row.button && name != row.item)
             continue;
         actions_.at(row.item)->setEnabled(!locked_ && modelEnables(row.item) &&
@@ -756,11 +597,11 @@ void MainWindow::setLocked(bool locked) {
     // Unlocked, what the transaction made available stays so, and what was
     // available before stays so: the model holds both.
     locked_ = locked;
-    for (const ToolRow& row : kToolRows)
+    for (const ToolRow& row : toolRows())
         refreshCommand(row.item);
-    for (const FKeyRow& row : kFKeyRows)
+    for (const FKeyRow& row : fKeyRows())
         refreshCommand(row.name);
-    for (const char* menu : kLockedMenus)
+    for (const char* menu : lockedMenus())
         menus_.at(menu)->menuAction()->setEnabled(!locked);
 }
 

@@ -34,6 +34,7 @@ class ControlBinding;
 class FileChooser;
 class HelpWindow;
 class PortMenu;
+struct MenuRow;
 enum class WindowCommand;
 
 // What the window is started with. Tests put their own messages and file
@@ -88,7 +89,7 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildMenus();
-    QMenu* buildMenu(const struct MenuRow& row);
+    QMenu* buildMenu(const MenuRow& row);
     void buildToolBar();
     QWidget* buildCentralArea();
     QWidget* buildFKeyRow();
