@@ -13,11 +13,11 @@
 #include <cstdio>
 #endif
 
+#include "app/screenshots.h"
+#include "app/startup_report.h"
 #include "files/local_path.h"
 #include "session/qt_messages.h"
 #include "ui/main_window.h"
-#include "ui/screenshots.h"
-#include "ui/startup_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/screenshots.h"
+#include "app/screenshots.h"
 
 #include <QAbstractButton>
 #include <QAction>

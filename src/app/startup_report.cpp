@@ -1,4 +1,4 @@
-#include "ui/startup_report.h"
+#include "app/startup_report.h"
 
 #include <QCoreApplication>
 #include <QEvent>
