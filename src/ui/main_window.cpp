@@ -4,9 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -17,7 +14,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "codeplug/control_names.h"
@@ -28,7 +24,9 @@
 #include "files/local_path.h"
 #include "ui/binding.h"
 #include "ui/control_widgets.h"
+#include "ui/desktop_open.h"
 #include "ui/file_chooser.h"
+#include "ui/help_command.h"
 #include "ui/help_window.h"
 #include "ui/message_io.h"
 #include "ui/page_layout.h"
@@ -43,9 +41,6 @@ namespace {
 
 constexpr int kClientWidth = 791;
 constexpr int kClientHeight = 581;
-constexpr int kFontPoints = 8;
-constexpr int kHelpTickMs = 200;
-constexpr int kHelpTicksThatEndHelp = 2;
 constexpr int kVersionFlashMs = 2000;
 
 const char* const kTabCaptions[] = {"POCSAG Address Option", "Standard Option"};
@@ -79,19 +74,12 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
         windowIo->setApplicationTitle(caption());
     runner_ = new TransactionRunner(*session_, this);
 
-    // An 8-point sans-serif face; the narrow ones first, so that the thirteen
-    // columns of a code row fit the window.
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("MS Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(kFontPoints);
-    setFont(font);
+    setFont(windowFont());
     setWindowTitle(caption());
 
     binding_ = new ControlBinding(session_->data(), session_->editing(), this);
     help_ = new HelpWindow(this);
+    helpCommand_ = new HelpCommand(session_->editing(), *binding_, *help_, this);
     buildMenus();
     buildToolBar();
     setCentralWidget(buildCentralArea());
@@ -102,9 +90,6 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
     binding_->setOtherControlHandler([this](const std::string& name) { refreshCommand(name); });
     binding_->syncAll();
 
-    helpTimer_.setObjectName(QStringLiteral("tmrTime"));
-    helpTimer_.setInterval(kHelpTickMs);
-    connect(&helpTimer_, &QTimer::timeout, this, [this] { ++helpTicks_; });
     versionTimer_.setObjectName(QStringLiteral("tmrTime1"));
     versionTimer_.setSingleShot(true);
     connect(&versionTimer_, &QTimer::timeout, this, [this] {
@@ -321,11 +306,11 @@ void MainWindow::bindControls(const std::map<std::string, QWidget*>& widgets) {
     });
     connect(binding_, &ControlBinding::focusEntered, this, [this](const QString& name) {
         if (name == QStringLiteral("btnF1Help"))
-            helpButtonFocus(true);
+            helpCommand_->buttonFocus(true);
     });
     connect(binding_, &ControlBinding::focusLeft, this, [this](const QString& name) {
         if (name == QStringLiteral("btnF1Help"))
-            helpButtonFocus(false);
+            helpCommand_->buttonFocus(false);
     });
 }
 
@@ -438,41 +423,20 @@ void MainWindow::run(WindowCommand command, bool fromButton) {
             break;
         case C::Help:
             if (fromButton)
-                helpButtonClicked();
+                helpCommand_->buttonClicked();
             else
-                helpKey();
+                helpCommand_->key();
             break;
         case C::Version:
             flashVersion();
             break;
         case C::OpenBackups:
-            openBackupsFolder();
+            openBackupsFolder(*session_, *io_);
             break;
         case C::OpenProgrammingLog:
-            openProgrammingLog();
+            openProgrammingLog(*session_, *io_);
             break;
     }
-}
-
-void MainWindow::openBackupsFolder() {
-    // The folder comes with the first read; before it, an empty one is shown.
-    const QString folder = QString::fromStdString(session_->backupsDirectory());
-    if (!folder.isEmpty() && QDir().mkpath(folder) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        return;
-    io_->message("The backups folder \"" + folder.toStdString() + "\" cannot be opened.");
-}
-
-void MainWindow::openProgrammingLog() {
-    // The log comes with the first Program Pager.
-    const QString log = QString::fromStdString(session_->programmingLogPath());
-    if (log.isEmpty() || !QFileInfo::exists(log)) {
-        io_->message("No pager has been programmed yet: the programming log \"" +
-                     log.toStdString() + "\" does not exist.");
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(log)))
-        io_->message("The programming log \"" + log.toStdString() + "\" cannot be opened.");
 }
 
 void MainWindow::fKeyClicked(const QString& name) {
@@ -613,47 +577,7 @@ void MainWindow::unlockCommands() {
     setLocked(false);
 }
 
-// --- help and version -------------------------------------------------------
-
-void MainWindow::helpButtonFocus(bool entered) {
-    if (entered) {
-        session_->editing().setStatusLine({});
-        binding_->afterEvent();
-        helpTimer_.start();
-    } else {
-        helpTimer_.stop();
-        helpTicks_ = 0;
-    }
-}
-
-void MainWindow::showHelpIfAny() {
-    if (helpAvailable(session_->editing())) {
-        help_->appendLines(buildHelpText(session_->editing()));
-        help_->scrollToTop();
-        help_->exec();
-    }
-    help_->deleteFirstLines(kHelpLinesDeletedAfterClose);
-}
-
-void MainWindow::helpKey() {
-    // Once the F1 Help button has held the focus for two ticks, help is for
-    // nothing in particular.
-    if (helpTicks_ >= kHelpTicksThatEndHelp) {
-        helpTimer_.stop();
-        helpTicks_ = 0;
-        session_->editing().clearFocusIds();
-    }
-    showHelpIfAny();
-}
-
-void MainWindow::helpButtonClicked() {
-    if (helpTicks_ >= kHelpTicksThatEndHelp)
-        session_->editing().clearFocusIds();
-    helpTimer_.stop();
-    helpTicks_ = 0;
-    showHelpIfAny();
-    session_->editing().clearFocusIds();
-}
+// --- version ----------------------------------------------------------------
 
 void MainWindow::flashVersion() {
     const CodeplugImage& image = session_->data().working;

@@ -32,6 +32,7 @@ inline constexpr const char* kClosesAfterTransaction =
 
 class ControlBinding;
 class FileChooser;
+class HelpCommand;
 class HelpWindow;
 class PortMenu;
 struct MenuRow;
@@ -113,13 +114,7 @@ class MainWindow : public QMainWindow {
     void refreshCommand(const std::string& name);
     bool modelEnables(const std::string& name) const;
 
-    void helpKey();
-    void helpButtonClicked();
-    void showHelpIfAny();
     void flashVersion();
-    void openBackupsFolder();
-    void openProgrammingLog();
-    void helpButtonFocus(bool entered);
 
     WindowSetup setup_;
     std::unique_ptr<UserIO> ownIo_;
@@ -130,6 +125,7 @@ class MainWindow : public QMainWindow {
     TransactionRunner* runner_ = nullptr;
     ControlBinding* binding_ = nullptr;
     HelpWindow* help_ = nullptr;
+    HelpCommand* helpCommand_ = nullptr;
 
     QTabWidget* pages_ = nullptr;
     QToolBar* toolBar_ = nullptr;
@@ -141,9 +137,7 @@ class MainWindow : public QMainWindow {
     PortMenu* portMenu_ = nullptr;
     QPointer<QWidget> focusBefore_;  // the focus when a transaction started
 
-    QTimer helpTimer_{this};     // tmrTime: 200 ms ticks while F1 Help has the focus
     QTimer versionTimer_{this};  // tmrTime1: clears the version flash after 2 s
-    int helpTicks_ = 0;
     bool locked_ = false;
     bool runningProgram_ = false;
     bool programFromButton_ = false;
