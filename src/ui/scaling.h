@@ -9,8 +9,8 @@ namespace halvernp::ui {
 // A length given in pixels at 96 dpi, on the screen's logical dpi.
 int scaled(int pixelsAt96Dpi);
 
-// The window's face: 8-point sans-serif, the narrow
-// faces first, so that the thirteen columns of a code row fit the window.
+// The window's face: 8-point sans-serif, the narrow faces first, so that the
+// thirteen columns of a code row fit the window.
 QFont windowFont();
 
 // Moves a window so that its frame is centred on area. Before the window has
