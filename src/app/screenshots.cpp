@@ -18,7 +18,9 @@
 #include "editor/set_editor.h"
 #include "ui/main_window.h"
 
-namespace halvernp::ui {
+namespace halvernp::app {
+
+using ui::MainWindow;
 
 namespace {
 
@@ -128,4 +130,4 @@ bool writePageScreenshots(MainWindow& window, const QString& dir) {
     return ok && editorShot;
 }
 
-}  // namespace halvernp::ui
+}  // namespace halvernp::app

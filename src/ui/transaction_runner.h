@@ -18,8 +18,10 @@
 #include "ui/cross_thread.h"
 
 namespace halvernp {
-
 class Session;
+}  // namespace halvernp
+
+namespace halvernp::ui {
 
 enum class Transaction { Read, Program };
 
@@ -113,7 +115,7 @@ class TransactionRunner : public QObject {
     int jobs_ = 0;                      // this object's thread only
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::ui
 
 Q_DECLARE_METATYPE(halvernp::ControlState)
 Q_DECLARE_METATYPE(halvernp::TransactionResult)

@@ -36,7 +36,7 @@ sim::FaultRule silence() {
 // A pager the test keeps, on a cable the runner's thread makes, in fake time
 // (a whole Program Pager in milliseconds): the test looks at the pager once
 // the runner has finished with it.
-class PagerOnCable : public LinkDevice {
+class PagerOnCable : public ui::LinkDevice {
   public:
     explicit PagerOnCable(sim::VirtualPager& pager) : port_(pager, clock_) {}
     BytePort& port() override { return port_; }
@@ -48,7 +48,7 @@ class PagerOnCable : public LinkDevice {
     sim::VirtualPagerPort port_;
 };
 
-LinkFactory cableTo(sim::VirtualPager& pager, OpenError openError = OpenError::None) {
+ui::LinkFactory cableTo(sim::VirtualPager& pager, OpenError openError = OpenError::None) {
     return [&pager, openError] {
         auto device = std::make_unique<PagerOnCable>(pager);
         device->cable().failOpens(openError);
@@ -62,8 +62,8 @@ class RunnerTest : public ::testing::Test {
     RunnerTest() { window.show(); }
 
     // Runs the transaction and waits for it; the result it finished with.
-    TransactionResult runToEnd(Transaction kind) {
-        QSignalSpy finished(runner.get(), &TransactionRunner::finished);
+    TransactionResult runToEnd(ui::Transaction kind) {
+        QSignalSpy finished(runner.get(), &ui::TransactionRunner::finished);
         runner->start(kind);
         EXPECT_TRUE(runner->busy());
         if (!finished.wait(20000))
@@ -74,16 +74,17 @@ class RunnerTest : public ::testing::Test {
     }
 
     QWidget window;
-    WindowIO io{&window};
+    ui::WindowIO io{&window};
     Session session{io};
-    std::unique_ptr<TransactionRunner> runner = std::make_unique<TransactionRunner>(session);
+    std::unique_ptr<ui::TransactionRunner> runner =
+        std::make_unique<ui::TransactionRunner>(session);
 };
 
 TEST_F(RunnerTest, ReadsThePagerOnItsThreadAndMirrorsTheControls) {
     sim::PagerSetup setup;
     setup.serialNumber = "QKAPABA123";
     const CodeplugImage pager = sim::VirtualPager(setup).eeprom();
-    runner->selectLink(kCom1, [setup] { return simulatedLink(setup); });
+    runner->selectLink(kCom1, [setup] { return ui::simulatedLink(setup); });
 
     // The window's own observer is called on the window's thread only: the
     // runner puts its own in place for the run and gives the window's back.
@@ -93,7 +94,7 @@ TEST_F(RunnerTest, ReadsThePagerOnItsThreadAndMirrorsTheControls) {
         [&](const std::string&) { observerThreads.push_back(std::this_thread::get_id()); });
     std::map<QString, ControlState> mirrored;
     int gaugeTop = 0;
-    QObject::connect(runner.get(), &TransactionRunner::controlChanged,
+    QObject::connect(runner.get(), &ui::TransactionRunner::controlChanged,
                      [&](const QString& name, const ControlState& state) {
                          mirrored[name] = state;
                          if (name == "CGauge1")
@@ -101,7 +102,7 @@ TEST_F(RunnerTest, ReadsThePagerOnItsThreadAndMirrorsTheControls) {
                      });
     BoxAnswerer answerer({Answer::Ok});
 
-    const TransactionResult result = runToEnd(Transaction::Read);
+    const TransactionResult result = runToEnd(ui::Transaction::Read);
     EXPECT_EQ(result.outcome, Outcome::Succeeded);
     ASSERT_EQ(answerer.shown.size(), 1u);
     EXPECT_EQ(answerer.shown[0].text, linkmsg::kCodeplugRead);
@@ -141,7 +142,7 @@ TEST_F(RunnerTest, ReadsThePagerOnItsThreadAndMirrorsTheControls) {
 TEST_F(RunnerTest, ASilentPagerLeavesTheWindowResponsive) {
     const sim::PagerSetup setup;
     runner->selectLink(kCom1,
-                       [setup] { return simulatedLink(setup, kShortByteWaitMs, {silence()}); });
+                       [setup] { return ui::simulatedLink(setup, kShortByteWaitMs, {silence()}); });
     const CodeplugImage before = session.data().working;
     BoxAnswerer answerer({Answer::Retry, Answer::Cancel});
 
@@ -153,7 +154,7 @@ TEST_F(RunnerTest, ASilentPagerLeavesTheWindowResponsive) {
     });
     ticker.start(5);
 
-    const TransactionResult result = runToEnd(Transaction::Read);
+    const TransactionResult result = runToEnd(ui::Transaction::Read);
     EXPECT_FALSE(result.ok());
     ASSERT_EQ(answerer.shown.size(), 2u);
     for (const BoxAnswerer::Shown& box : answerer.shown) {
@@ -169,7 +170,7 @@ TEST_F(RunnerTest, ASilentPagerLeavesTheWindowResponsive) {
 
 TEST_F(RunnerTest, APortThatCannotBeOpenedIsReportedWhenSelected) {
     sim::VirtualPager pager;
-    QSignalSpy selected(runner.get(), &TransactionRunner::portSelected);
+    QSignalSpy selected(runner.get(), &ui::TransactionRunner::portSelected);
     BoxAnswerer answerer;
     runner->selectLink(PortChoice{5, "COM5", "/dev/ttyUSB4"}, cableTo(pager, OpenError::Busy));
     ASSERT_TRUE(selected.wait(10000));
@@ -187,8 +188,8 @@ TEST_F(RunnerTest, ProgramsThePagerThatWasRead) {
     runner->selectLink(kCom1, cableTo(pager));
     BoxAnswerer answerer;  // every box its default button
 
-    ASSERT_TRUE(runToEnd(Transaction::Read).ok());
-    const TransactionResult programmed = runToEnd(Transaction::Program);
+    ASSERT_TRUE(runToEnd(ui::Transaction::Read).ok());
+    const TransactionResult programmed = runToEnd(ui::Transaction::Program);
     EXPECT_EQ(programmed.outcome, Outcome::Succeeded);
     ASSERT_FALSE(answerer.shown.empty());
     EXPECT_EQ(answerer.shown.back().text, linkmsg::kCodeplugProgrammed);
@@ -201,10 +202,10 @@ TEST_F(RunnerTest, DestroyingTheRunnerWaitsForTheTransaction) {
     sim::VirtualPager pager;
     pager.addFault(silence());
     runner->selectLink(kCom1, cableTo(pager));
-    QSignalSpy finished(runner.get(), &TransactionRunner::finished);
+    QSignalSpy finished(runner.get(), &ui::TransactionRunner::finished);
     BoxAnswerer answerer({Answer::Cancel});
 
-    runner->start(Transaction::Read);
+    runner->start(ui::Transaction::Read);
     runner.reset();
 
     EXPECT_EQ(answerer.shown.size(), 1u);
