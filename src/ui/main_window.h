@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "codeplug/field_editing.h"
 #include "codeplug/userio.h"
@@ -17,7 +16,6 @@
 #include "ui/transaction_runner.h"
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -50,11 +48,13 @@ struct WindowSetup {
     QString startFile;               // loaded as Load Codeplug loads it once shown
 };
 
-// The main window TFormUI: the tool bar, the menus with their shortcuts, the
-// two option pages, the status line, the gauge and version labels, and the
-// F-key buttons. It holds one session and shows it: the controls mirror the
+// The main window TFormUI: the tool bar, the menus with their shortcuts (built
+// from the command tables; File > Setup is the port menu), the two option
+// pages, the status line, the gauge and version labels, and the F-key
+// buttons. It holds one session and shows it: the controls mirror the
 // session's control model, their events go to its field handlers, and the
-// commands run the session's load, save and transactions.
+// commands run the session's load, save and transactions, with the commands
+// locked while a transaction runs.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
