@@ -137,14 +137,14 @@ struct Stall {
 // their own.
 class Window {
   public:
-    explicit Window(LinkFactory link = {}) {
+    explicit Window(ui::LinkFactory link = {}) {
         ui::WindowSetup setup;
         setup.settingsDirectory = settings_.path();
         setup.simulate = true;
         setup.simulatedLink = std::move(link);
         window_.emplace(std::move(setup));
         QEventLoop loop;
-        QObject::connect(&window_->runner(), &TransactionRunner::portSelected, &loop,
+        QObject::connect(&window_->runner(), &ui::TransactionRunner::portSelected, &loop,
                          &QEventLoop::quit);
         window_->show();
         loop.exec();
@@ -310,8 +310,8 @@ int main(int argc, char** argv) {
         sim::PagerSetup silent;
         silent.timing = sim::PagerTiming::realTime();
         Window window([silent] {
-            return simulatedLink(silent, kByteWaitMs,
-                                 {sim::FaultRule(sim::Fault::NoReply).repeated(-1)});
+            return ui::simulatedLink(silent, kByteWaitMs,
+                                     {sim::FaultRule(sim::Fault::NoReply).repeated(-1)});
         });
         const Stall read = window.run(
             "Read1", "Read Pager, a pager that never answers (5.2 s a byte)", meter, answers);

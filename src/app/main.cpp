@@ -13,11 +13,11 @@
 #include <cstdio>
 #endif
 
+#include "app/screenshots.h"
+#include "app/startup_report.h"
 #include "files/local_path.h"
 #include "session/qt_messages.h"
 #include "ui/main_window.h"
-#include "ui/screenshots.h"
-#include "ui/startup_report.h"
 
 namespace {
 
@@ -128,13 +128,13 @@ int main(int argc, char** argv) {
     if (!parser.positionalArguments().isEmpty())
         setup.startFile = startFileArgument(parser.positionalArguments().front(), argc, argv);
     halvernp::ui::MainWindow window(std::move(setup));
-    halvernp::ui::reportShownIfAsked(window);
+    halvernp::app::reportShownIfAsked(window);
     window.show();
 
     if (parser.isSet(QStringLiteral("screenshot"))) {
         const QString dir = parser.value(QStringLiteral("screenshot"));
         QTimer::singleShot(0, &window, [&window, dir] {
-            QApplication::exit(halvernp::ui::writePageScreenshots(window, dir) ? 0 : 1);
+            QApplication::exit(halvernp::app::writePageScreenshots(window, dir) ? 0 : 1);
         });
     }
     return QApplication::exec();

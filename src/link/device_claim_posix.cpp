@@ -14,6 +14,7 @@
 
 #include "files/file_system.h"
 #include "link/device_claim.h"
+#include "link/link_messages.h"
 
 namespace halvernp {
 
@@ -74,7 +75,7 @@ OpenResult DeviceClaim::claim(const std::string& path) {
     }
     if (::isatty(fd) == 0) {
         ::close(fd);
-        return {OpenError::NotSerialDevice, "a device that is not a serial port"};
+        return {OpenError::NotSerialDevice, linkmsg::kNotASerialPort};
     }
     // The lock belongs to the device, whatever name opened it, and lasts
     // until this descriptor is closed (also when the program is killed).

@@ -40,15 +40,15 @@ TransactionResult succeeded() {
 // --- messages -----------------------------------------------------------------
 
 void errorBox(DataProcess& dp, const char* text) {
-    dp.io.show(Message{text, "Error", Icon::Error, Buttons::Ok, Answer::Ok});
+    dp.io.show(Message{text, kErrorCaption, Icon::Error, Buttons::Ok, Answer::Ok});
 }
 
 void warningBox(DataProcess& dp, const char* text) {
-    dp.io.show(Message{text, "Warning", Icon::None, Buttons::Ok, Answer::Ok});
+    dp.io.show(Message{text, kWarningCaption, Icon::None, Buttons::Ok, Answer::Ok});
 }
 
 void informationBox(DataProcess& dp, const char* text) {
-    dp.io.show(Message{text, "Information", Icon::None, Buttons::Ok, Answer::Ok});
+    dp.io.show(Message{text, kInformationCaption, Icon::None, Buttons::Ok, Answer::Ok});
 }
 
 // A gate that stops the transaction with a plain message.
@@ -195,7 +195,7 @@ using AfterIdentified = std::function<TransactionResult()>;
 
 // The protocol-error box; true when the technician chose Retry.
 bool retryAfterProtocolError(DataProcess& dp) {
-    return dp.io.show(Message{kProtocolError, "Warning", Icon::Warning, Buttons::RetryCancel,
+    return dp.io.show(Message{kProtocolError, kWarningCaption, Icon::Warning, Buttons::RetryCancel,
                               Answer::Retry}) == Answer::Retry;
 }
 
@@ -410,7 +410,7 @@ TransactionResult ledFlashQuestion(DataProcess& dp) {
         !dp.working.bit(fm::kOptionFlags, fm::kOptionLedFlashForever))
         return succeeded();
     const Answer answer = dp.io.show(
-        Message{kLedFlashQuestion, "Warning", Icon::Warning, Buttons::YesNo, Answer::Yes});
+        Message{kLedFlashQuestion, kWarningCaption, Icon::Warning, Buttons::YesNo, Answer::Yes});
     if (answer == Answer::Yes)
         return succeeded();
     return TransactionResult::cancelled(Reason::LedFlashDeclined);

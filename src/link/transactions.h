@@ -1,45 +1,11 @@
 #pragma once
 
 #include "codeplug/outcome.h"
+#include "link/link_messages.h"
 
 namespace halvernp {
 
 class IOProcess;
-
-// Texts of the Read Pager and Program Pager transactions.
-namespace linkmsg {
-inline constexpr const char* kFirmwareNotSupported =
-    "ZAV not support this firmware version, please\ncontact service center for further information";
-inline constexpr const char* kProtocolError =
-    "*** Protocol Error ***\n\nNo line-echo detected!  Check\nhard-contact port is properly "
-    "setup\nand "
-    "connected.";
-inline constexpr const char* kReadingFail = "Reading Fail";
-inline constexpr const char* kProgrammingFail = "Programming Fail";
-inline constexpr const char* kProgramingFail =
-    "Programing Fail";  // the write failures' own spelling
-inline constexpr const char* kLaterVersionRead =
-    "This pager has been programmed with a later\nZAV version. It cannot be read by this ZAV.";
-inline constexpr const char* kLaterVersionProgram =
-    "This pager has been programmed with a later\nZAV version. It cannot be program by this ZAV.";
-inline constexpr const char* kLaterPatchRead =
-    "This pager has been programmed with a later\nPatch version. It cannot be read by this ZAV.";
-inline constexpr const char* kLaterPatchProgram =
-    "This pager has been programmed with a later\nPatch version. It cannot be program by this ZAV.";
-inline constexpr const char* kFlexPager = "Pager ID is FLEX, ZAV is not support";
-inline constexpr const char* kPagerIdError = "PAGER ID ERROR, Please Program Pager again.";
-inline constexpr const char* kNotInitialised =
-    "Codeplug Data Error, Please Programming Pager again";
-inline constexpr const char* kEepromEmpty = "EEPROM empty";
-inline constexpr const char* kFatError = "EEPROM Data Error, Please Update Codeplug.";
-inline constexpr const char* kBlockChecksum = "Data Error, Please Update Pager Codeplug";
-inline constexpr const char* kSerialNumberError =
-    "Serail Number Error, Please Read Pager or Load Codeplug again.";
-inline constexpr const char* kCodeplugRead = "Codeplug  has  been  Read!";
-inline constexpr const char* kCodeplugProgrammed = "Codeplug  Programmed  Successfully!";
-inline constexpr const char* kLedFlashQuestion =
-    "This pager has not \"LED Flash stay on\" function. Does it continue programming?";
-}  // namespace linkmsg
 
 // Why Read Pager or Program Pager did not succeed. The outcome tells refused
 // (a gate: the pager, its data or a field value), failed (the port or the

@@ -1,5 +1,6 @@
 #include "link/tserial.h"
 
+#include "link/link_messages.h"
 #include "link/port_names.h"
 
 namespace halvernp {
@@ -25,19 +26,14 @@ TSerial::TSerial(std::string displayName, BytePort& port, UserIO& io)
     : name_(std::move(displayName)), devicePath_(defaultDevicePath(name_)), port_(port), io_(io) {}
 
 Message TSerial::portBusyMessage(const std::string& displayName) {
-    return Message{"\"" + displayName + "\" is used by another application now!", kPortBusyCaption,
-                   Icon::Error, Buttons::Ok, Answer::Ok};
+    return Message{linkmsg::portBusy(displayName), kPortBusyCaption, Icon::Error, Buttons::Ok,
+                   Answer::Ok};
 }
 
 Message TSerial::notSerialMessage(const std::string& displayName, const std::string& devicePath,
                                   const std::string& whatItIs) {
-    std::string text = "\"" + displayName + "\"";
-    if (devicePath != displayName)
-        text += " (" + devicePath + ")";
-    text += " is not a serial device";
-    if (!whatItIs.empty())
-        text += ": it is " + whatItIs;
-    return Message{text + ".", kPortBusyCaption, Icon::Error, Buttons::Ok, Answer::Ok};
+    return Message{linkmsg::notSerialDevice(displayName, devicePath, whatItIs), kPortBusyCaption,
+                   Icon::Error, Buttons::Ok, Answer::Ok};
 }
 
 std::string TSerial::openHint(const OpenResult& result, const std::string& devicePath,
@@ -45,24 +41,19 @@ std::string TSerial::openHint(const OpenResult& result, const std::string& devic
     switch (result.error) {
         case OpenError::NoPermission: {
             const std::string group = result.detail.empty() ? "dialout" : result.detail;
-            return "No permission to open " + devicePath + ": it belongs to the group \"" + group +
-                   "\". Add your user to that group (sudo usermod -aG " + group +
-                   " $USER) and log in again.";
+            return linkmsg::noPermission(devicePath, group);
         }
         case OpenError::NotFound:
 #ifdef _WIN32
             // Windows names its serial ports itself; there is nothing to map.
-            return "There is no serial port " + displayName +
-                   " on this computer. halvernp-cli ports lists the COM ports there are.";
+            return linkmsg::noSuchComPort(displayName);
 #endif
             if (displayName == devicePath)
-                return "There is no device " + devicePath + ".";
-            return "There is no device " + devicePath + " for " + displayName +
-                   ". Name the cable's device for it in " + kPortOverridesFileName + " beside " +
-                   "the program, for example " + displayName + "=/dev/ttyACM0.";
+                return linkmsg::noSuchDevice(devicePath);
+            return linkmsg::noDeviceForPort(devicePath, displayName);
         case OpenError::Other:
             return result.detail.empty() ? std::string{}
-                                         : devicePath + " could not be opened: " + result.detail;
+                                         : linkmsg::notOpened(devicePath, result.detail);
         case OpenError::None:
         case OpenError::Busy:
         case OpenError::SettingsRejected:

@@ -19,7 +19,7 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
-namespace halvernp {
+namespace halvernp::ui {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool CallQueue::event(QEvent* event) {
     return true;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::ui

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-namespace halvernp {
+namespace halvernp::ui {
 
 // Runs calls on the thread this object lives on, in the order they were
 // posted, through that thread's event loop. The hand-over between the threads
@@ -25,4 +25,4 @@ class CallQueue : public QObject {
     bool event(QEvent* event) override;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::ui

@@ -1,15 +1,8 @@
 #include "ui/main_window.h"
 
-#include "files/local_path.h"
-
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -20,8 +13,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "codeplug/control_names.h"
@@ -31,187 +22,32 @@
 #include "files/local_path.h"
 #include "ui/binding.h"
 #include "ui/control_widgets.h"
+#include "ui/desktop_open.h"
 #include "ui/file_chooser.h"
+#include "ui/help_command.h"
 #include "ui/help_window.h"
 #include "ui/message_io.h"
 #include "ui/page_layout.h"
+#include "ui/port_menu.h"
 #include "ui/scaling.h"
 #include "ui/set_editor.h"
 #include "ui/transaction_runner.h"
+#include "ui/window_commands.h"
 
 namespace halvernp::ui {
-
-// What a menu item, tool button or shortcut does.
-enum class WindowCommand {
-    None,
-    Load,
-    Save,
-    Read,
-    Program,
-    Exit,
-    About,
-    AddressPage,
-    StandardPage,
-    PageUp,
-    PageDown,
-    Help,
-    Version,
-    OpenBackups,
-    OpenProgrammingLog,
-};
 
 namespace {
 
 constexpr int kClientWidth = 791;
 constexpr int kClientHeight = 581;
-constexpr int kFontPoints = 8;
-constexpr int kHelpTickMs = 200;
-constexpr int kHelpTicksThatEndHelp = 2;
 constexpr int kVersionFlashMs = 2000;
-
-// A menu item: its name, caption (nullptr: the control table's), shortcut
-// and command. A "-" caption is a separator.
-struct ItemRow {
-    const char* name;
-    const char* caption;
-    QKeySequence key;
-    WindowCommand command = WindowCommand::None;
-    bool visible = true;
-};
-
-}  // namespace
-
-// A menu of the main menu. A menu that is not shown keeps its items'
-// shortcuts active.
-struct MenuRow {
-    const char* name;
-    const char* caption;
-    bool shown;
-    std::vector<ItemRow> items;
-};
-
-namespace {
-
-using C = WindowCommand;
-const QKeySequence kNoKey;
-
-const std::vector<MenuRow>& menuTable() {
-    static const std::vector<MenuRow> table = {
-        {"File1",
-         "&File",
-         true,
-         {{"Open1", "&Load Codeplug ", QKeySequence(Qt::Key_F8), C::Load},
-          {"Save1", nullptr, QKeySequence(Qt::Key_F7), C::Save},
-          {"OpenBackups1", "Open &Backups Folder", kNoKey, C::OpenBackups},
-          {"OpenProgrammingLog1", "Open Programming &Log", kNoKey, C::OpenProgrammingLog},
-          {"N1", "-", kNoKey},
-          {"Options", "&Setup", kNoKey},
-          {"N5", "-", kNoKey},
-          {"About1", "&About", kNoKey, C::About},
-          {"N3", "-", kNoKey},
-          {"Exit1", "E&xit", QKeySequence(Qt::Key_F10), C::Exit},
-          {"N4", "-", kNoKey, C::None, false},
-          {"LoadPatchFileHex", "Load Patch File Hex", kNoKey, C::None, false},
-          {"N8", "-", kNoKey, C::None, false},
-          {"LoadPatchFileHex1", "Load Patch File Hex", kNoKey, C::None, false}}},
-        {"Options1",
-         "Options",
-         true,
-         {{"FLEXAddressOption", "POCSAG &Address", QKeySequence(Qt::CTRL | Qt::Key_A),
-           C::AddressPage},
-          {"StandardOption", "&Standard", QKeySequence(Qt::CTRL | Qt::Key_S), C::StandardPage},
-          {"FLEXTerminalOption", "-", kNoKey, C::None, false},
-          {"FLEXtmTerminal1", "FLEX(tm) &Terminal", QKeySequence(Qt::CTRL | Qt::Key_T), C::None,
-           false}}},
-        {"Pager1",
-         "&Read/Program",
-         true,
-         {{"Read1", "&Read Pager", QKeySequence(Qt::Key_F3), C::Read},
-          {"Write1", nullptr, QKeySequence(Qt::Key_F4), C::Program},
-          {"N2", "-", kNoKey, C::None, false},
-          {"Read_Patch", "Read Patch", kNoKey, C::None, false},
-          {"Program_Patch", "Program Patch", kNoKey, C::None, false},
-          {"N6", "-", kNoKey, C::None, false},
-          {"Read_Codeplug", "Read Codeplug", kNoKey, C::None, false},
-          {"Program_Codeplug", "Program Codeplug", kNoKey, C::None, false},
-          {"N7", "-", kNoKey, C::None, false}}},
-        {"ShortCuts1",
-         "ShortCuts",
-         false,
-         {{"Channel1", "Channel", QKeySequence(Qt::KeypadModifier | Qt::Key_Slash)}}},
-        {"Help1", "&Help", false, {{"Help2", "&Help", QKeySequence(Qt::Key_F1), C::Help}}},
-        {"Superkey", "Super", false, {}},
-        {"LoadDefault",
-         "Load Default",
-         false,
-         {{"LoadDefault1", "Load Default", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}}},
-        {"CodePlugVersion1",
-         "CodePlug Version",
-         false,
-         {{"Version1", "Version", QKeySequence(Qt::ALT | Qt::Key_V), C::Version}}},
-        {"PgUpPgDn1",
-         "PgUp-PgDn",
-         false,
-         {{"PageUp1", "Page Up", QKeySequence(Qt::Key_PageUp), C::PageUp},
-          {"PageDown1", "Page Down", QKeySequence(Qt::Key_PageDown), C::PageDown}}},
-        {"password1",
-         "password",
-         false,
-         {{"password2", "password", QKeySequence(Qt::ALT | Qt::Key_Y)}}},
-    };
-    return table;
-}
-
-// The five tool bar buttons: the menu item whose command each shares, its
-// caption and hint (nullptr caption: the control table's) and its icon.
-struct ToolRow {
-    const char* button;
-    const char* item;
-    const char* caption;
-    const char* hint;
-    const char* themeIcon;
-    QStyle::StandardPixmap fallbackIcon;
-};
-
-const ToolRow kToolRows[] = {
-    {"ToolButton1", "Open1", "Load Codeplug", "Load Codeplug(F8)", "document-open",
-     QStyle::SP_DialogOpenButton},
-    {"ToolButton2", "Save1", nullptr, "Save Codeplug(F7)", "document-save",
-     QStyle::SP_DialogSaveButton},
-    {"ToolButton3", "Read1", "Read Pager", "Read Pager (F3)", "go-down", QStyle::SP_ArrowDown},
-    {"ToolButton4", "Write1", nullptr, "Program Pager (F4)", "go-up", QStyle::SP_ArrowUp},
-    {"ToolButton5", "Exit1", "Exit", "Exit (F10)", "application-exit",
-     QStyle::SP_DialogCloseButton},
-};
-
-// The F-key buttons from left to right (nullptr caption: the control
-// table's) and what a click on each does.
-struct FKeyRow {
-    const char* name;
-    const char* caption;
-    WindowCommand command;
-};
-const FKeyRow kFKeyRows[] = {
-    {"btnF1Help", "F1 Help", C::Help},     {"btnF3Read", "F3 Read", C::Read},
-    {"btnF4Program", nullptr, C::Program}, {"btnF7SaveAs", nullptr, C::Save},
-    {"btnF8Load", "F8 Load", C::Load},     {"btnF10Exit", "F10 Exit", C::Exit},
-};
-
-// The controls a transaction locks: the tool bar, the F-key buttons and four
-// menus. Save1 and Write1 follow their menu.
-const char* const kLockedMenus[] = {"File1", "Options1", "Pager1", "Superkey"};
 
 const char* const kTabCaptions[] = {"POCSAG Address Option", "Standard Option"};
 const char* const kPageNames[] = {"TSFLEXAddressOption", "TSStandardOption"};
 
-QString captionOf(const char* caption, const char* name) {
-    if (caption)
-        return QString::fromUtf8(caption);
-    const ControlSpec* spec = controlSpec(name);
-    return spec ? toQString(spec->caption) : QString();
-}
-
 }  // namespace
+
+using C = WindowCommand;
 
 QString MainWindow::caption() {
     return QStringLiteral("Quillon-Halvern-") + QStringLiteral("POCSAG-") + QStringLiteral("R") +
@@ -237,20 +73,13 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
         windowIo->setApplicationTitle(caption());
     runner_ = new TransactionRunner(*session_, this);
 
-    // An 8-point sans-serif face; the narrow ones first, so that the thirteen
-    // columns of a code row fit the window.
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("MS Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(kFontPoints);
-    setFont(font);
+    setFont(windowFont());
     setWindowTitle(caption());
 
     binding_ =
         new ControlBinding(session_->data(), session_->editing(), ModelObserver::TheWindow, this);
     help_ = new HelpWindow(this);
+    helpCommand_ = new HelpCommand(session_->editing(), *binding_, *help_, this);
     buildMenus();
     buildToolBar();
     setCentralWidget(buildCentralArea());
@@ -261,9 +90,6 @@ MainWindow::MainWindow(WindowSetup setup, QWidget* parent)
     binding_->setOtherControlHandler([this](const std::string& name) { refreshCommand(name); });
     binding_->syncAll();
 
-    helpTimer_.setObjectName(QStringLiteral("tmrTime"));
-    helpTimer_.setInterval(kHelpTickMs);
-    connect(&helpTimer_, &QTimer::timeout, this, [this] { ++helpTicks_; });
     versionTimer_.setObjectName(QStringLiteral("tmrTime1"));
     versionTimer_.setSingleShot(true);
     connect(&versionTimer_, &QTimer::timeout, this, [this] {
@@ -318,8 +144,7 @@ void MainWindow::buildMenus() {
             if (!action->shortcut().isEmpty())
                 windowKeys << action->shortcut();
     }
-    for (int n = 1; n <= 9 && n <= static_cast<int>(portItems_.size()); ++n)
-        windowKeys << portItems_[static_cast<std::size_t>(n - 1)]->shortcut();
+    windowKeys << portMenu_->shortcuts();
     binding_->setWindowShortcuts(windowKeys);
 }
 
@@ -334,7 +159,9 @@ QMenu* MainWindow::buildMenu(const MenuRow& row) {
         if (std::string_view(item.name) == "Options") {
             QMenu* setup = menu->addMenu(QString::fromUtf8(item.caption));
             setup->setObjectName(QStringLiteral("Options"));
-            buildPortMenu(setup);
+            portMenu_ = new PortMenu(
+                *setup, *this, *runner_,
+                {setup_.settingsDirectory, setup_.simulatedPager, setup_.simulatedLink});
             continue;
         }
         QAction* action = std::string_view(item.caption ? item.caption : "") == "-"
@@ -368,7 +195,7 @@ void MainWindow::buildToolBar() {
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     bool first = true;
-    for (const ToolRow& row : kToolRows) {
+    for (const ToolRow& row : toolRows()) {
         if (!first)
             toolBar_->addSeparator();
         first = false;
@@ -433,7 +260,7 @@ QWidget* MainWindow::buildCentralArea() {
             previous = w;
         }
     }
-    for (const FKeyRow& row : kFKeyRows) {
+    for (const FKeyRow& row : fKeyRows()) {
         setTabOrder(previous, fKeys_.at(row.name));
         previous = fKeys_.at(row.name);
     }
@@ -445,7 +272,7 @@ QWidget* MainWindow::buildFKeyRow() {
     row->setObjectName(QStringLiteral("pnlFKeys"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const FKeyRow& key : kFKeyRows) {
+    for (const FKeyRow& key : fKeyRows()) {
         auto* button = new QPushButton(captionOf(key.caption, key.name), row);
         button->setObjectName(QString::fromUtf8(key.name));
         button->setAutoDefault(false);
@@ -482,11 +309,11 @@ void MainWindow::bindControls(const std::map<std::string, QWidget*>& widgets) {
     });
     connect(binding_, &ControlBinding::focusEntered, this, [this](const QString& name) {
         if (name == QStringLiteral("btnF1Help"))
-            helpButtonFocus(true);
+            helpCommand_->buttonFocus(true);
     });
     connect(binding_, &ControlBinding::focusLeft, this, [this](const QString& name) {
         if (name == QStringLiteral("btnF1Help"))
-            helpButtonFocus(false);
+            helpCommand_->buttonFocus(false);
     });
 }
 
@@ -503,7 +330,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::firstShown() {
     // The session filled the address page with the focus in the frequency.
     binding_->afterEvent();
-    openStartupPort();
+    portMenu_->openStartupPort(setup_.simulate);
     if (!setup_.startFile.isEmpty()) {
         session_->loadFile(localPath(setup_.startFile));
         binding_->afterEvent();
@@ -599,41 +426,20 @@ void MainWindow::run(WindowCommand command, CommandSource source) {
             break;
         case C::Help:
             if (source == CommandSource::FKeyButton)
-                helpButtonClicked();
+                helpCommand_->buttonClicked();
             else
-                helpKey();
+                helpCommand_->key();
             break;
         case C::Version:
             flashVersion();
             break;
         case C::OpenBackups:
-            openBackupsFolder();
+            openBackupsFolder(*session_, *io_);
             break;
         case C::OpenProgrammingLog:
-            openProgrammingLog();
+            openProgrammingLog(*session_, *io_);
             break;
     }
-}
-
-void MainWindow::openBackupsFolder() {
-    // The folder comes with the first read; before it, an empty one is shown.
-    const QString folder = QString::fromStdString(session_->backupsDirectory());
-    if (!folder.isEmpty() && QDir().mkpath(folder) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        return;
-    io_->message("The backups folder \"" + folder.toStdString() + "\" cannot be opened.");
-}
-
-void MainWindow::openProgrammingLog() {
-    // The log comes with the first Program Pager.
-    const QString log = QString::fromStdString(session_->programmingLogPath());
-    if (log.isEmpty() || !QFileInfo::exists(log)) {
-        io_->message("No pager has been programmed yet: the programming log \"" +
-                     log.toStdString() + "\" does not exist.");
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(log)))
-        io_->message("The programming log \"" + log.toStdString() + "\" cannot be opened.");
 }
 
 void MainWindow::fKeyClicked(const QString& name) {
@@ -641,7 +447,7 @@ void MainWindow::fKeyClicked(const QString& name) {
     // taking it: the click is lost.
     if (binding_->refocusPending())
         return;
-    for (const FKeyRow& row : kFKeyRows)
+    for (const FKeyRow& row : fKeyRows())
         if (name == QLatin1String(row.name))
             run(row.command, CommandSource::FKeyButton);
 }
@@ -742,7 +548,7 @@ void MainWindow::refreshCommand(const std::string& name) {
     // The Save and Program commands are available once a codeplug came from
     // a pager or a file, and, like every command, not while a transaction
     // runs.
-    for (const ToolRow& row : kToolRows) {
+    for (const ToolRow& row : toolRows()) {
         if (name != row.button && name != row.item)
             continue;
         actions_.at(row.item)->setEnabled(!locked_ && modelEnables(row.item) &&
@@ -757,11 +563,11 @@ void MainWindow::setLocked(bool locked) {
     // Unlocked, what the transaction made available stays so, and what was
     // available before stays so: the model holds both.
     locked_ = locked;
-    for (const ToolRow& row : kToolRows)
+    for (const ToolRow& row : toolRows())
         refreshCommand(row.item);
-    for (const FKeyRow& row : kFKeyRows)
+    for (const FKeyRow& row : fKeyRows())
         refreshCommand(row.name);
-    for (const char* menu : kLockedMenus)
+    for (const char* menu : lockedMenus())
         menus_.at(menu)->menuAction()->setEnabled(!locked);
 }
 
@@ -773,47 +579,7 @@ void MainWindow::unlockCommands() {
     setLocked(false);
 }
 
-// --- help and version -------------------------------------------------------
-
-void MainWindow::helpButtonFocus(bool entered) {
-    if (entered) {
-        session_->editing().setStatusLine({});
-        binding_->afterEvent();
-        helpTimer_.start();
-    } else {
-        helpTimer_.stop();
-        helpTicks_ = 0;
-    }
-}
-
-void MainWindow::showHelpIfAny() {
-    if (helpAvailable(session_->editing())) {
-        help_->appendLines(buildHelpText(session_->editing()));
-        help_->scrollToTop();
-        help_->exec();
-    }
-    help_->deleteFirstLines(kHelpLinesDeletedAfterClose);
-}
-
-void MainWindow::helpKey() {
-    // Once the F1 Help button has held the focus for two ticks, help is for
-    // nothing in particular.
-    if (helpTicks_ >= kHelpTicksThatEndHelp) {
-        helpTimer_.stop();
-        helpTicks_ = 0;
-        session_->editing().clearFocusIds();
-    }
-    showHelpIfAny();
-}
-
-void MainWindow::helpButtonClicked() {
-    if (helpTicks_ >= kHelpTicksThatEndHelp)
-        session_->editing().clearFocusIds();
-    helpTimer_.stop();
-    helpTicks_ = 0;
-    showHelpIfAny();
-    session_->editing().clearFocusIds();
-}
+// --- version ----------------------------------------------------------------
 
 void MainWindow::flashVersion() {
     const CodeplugImage& image = session_->data().working;
@@ -821,111 +587,6 @@ void MainWindow::flashVersion() {
         QStringLiteral("R") +
         QString::fromStdString(image.text(fieldmap::kVersionText, fieldmap::kVersionTextLength)));
     versionTimer_.start(kVersionFlashMs);
-}
-
-// --- ports ------------------------------------------------------------------
-
-void MainWindow::buildPortMenu(QMenu* setup) {
-    setup->setToolTipsVisible(true);
-    for (const PortMenuItem& item : portMenu_.items()) {
-        QAction* action = setup->addAction(toQString(item.caption));
-        action->setObjectName(toQString(item.name));
-        action->setCheckable(true);
-        action->setShortcut(QKeySequence(toQString(item.shortcut)));
-        action->setAutoRepeat(false);
-        addAction(action);
-        const int port = item.port;
-        connect(action, &QAction::triggered, this, [this, port] { choosePort(port); });
-        portItems_.push_back(action);
-        if (item.shortcut.empty())
-            continue;
-        // A hidden item's shortcut still chooses its port: the window holds
-        // it for the item while the item is not shown.
-        auto* key = new QAction(this);
-        key->setObjectName(action->objectName() + QStringLiteral("Key"));
-        key->setShortcut(action->shortcut());
-        key->setAutoRepeat(false);
-        addAction(key);
-        connect(key, &QAction::triggered, this, [this, port] { choosePort(port); });
-        portKeys_.push_back(key);
-    }
-    setup->addSeparator();
-    simulatedItem_ = setup->addAction(QStringLiteral("Use Simulated Pager"));
-    simulatedItem_->setObjectName(QStringLiteral("UseSimulatedPager"));
-    simulatedItem_->setCheckable(true);
-    simulatedItem_->setStatusTip(QStringLiteral("A virtual pager inside the program"));
-    connect(simulatedItem_, &QAction::triggered, this, &MainWindow::chooseSimulatedPager);
-    connect(setup, &QMenu::aboutToShow, this, &MainWindow::refreshPortTips);
-    showPortMenuState();
-}
-
-std::string MainWindow::settingsDir() const {
-    if (!setup_.settingsDirectory.isEmpty())
-        return setup_.settingsDirectory.toStdString();
-    return settingsDirectory(QCoreApplication::applicationDirPath().toStdString());
-}
-
-void MainWindow::openStartupPort() {
-    // The settings file is read, or made with port 1, whichever pager is
-    // used: the port menu shows what it holds.
-    StartupPort startup = startupPort(settingsDir());
-    portMenu_ = startup.menu;
-    portOverrides_ = startup.overrides;
-    if (setup_.simulate)
-        chooseSimulatedPager();
-    else
-        runner_->selectPort(startup.port);
-    showPortMenuState();
-    refreshPortTips();
-}
-
-void MainWindow::choosePort(int port) {
-    // The port stays while a transaction uses it.
-    if (busy())
-        return;
-    const PortChange change = changePort(portMenu_, settingsDir(), portOverrides_, port);
-    if (change.port) {
-        simulated_ = false;
-        runner_->selectPort(*change.port);
-    }
-    showPortMenuState();
-}
-
-void MainWindow::chooseSimulatedPager() {
-    // The settings file keeps the serial port.
-    simulated_ = true;
-    if (setup_.simulatedLink)
-        runner_->selectLink({0, kSimulatedPortName, {}}, setup_.simulatedLink);
-    else
-        runner_->selectSimulated(setup_.simulatedPager);
-    showPortMenuState();
-}
-
-void MainWindow::showPortMenuState() {
-    for (std::size_t i = 0; i < portItems_.size() && i < portMenu_.items().size(); ++i) {
-        const PortMenuItem& item = portMenu_.items()[i];
-        portItems_[i]->setVisible(item.visible);
-        portItems_[i]->setChecked(item.checked && !simulated_);
-        // One of the two holds the shortcut at a time, or neither would run.
-        if (i < portKeys_.size())
-            portKeys_[i]->setEnabled(!item.visible);
-    }
-    if (simulatedItem_)
-        simulatedItem_->setChecked(simulated_);
-}
-
-void MainWindow::refreshPortTips() {
-    // Each item names the device behind its port as the system has it now.
-    const std::vector<SerialDevice> present = presentSerialDevices();
-    for (const PortMenuItem& item : portMenu_.items()) {
-        const auto choice = portChoice(item.port, portOverrides_);
-        if (!choice)
-            continue;
-        const QString tip = toQString(portStatusTip(*choice, portDevice(*choice, present)));
-        QAction* action = portItems_[static_cast<std::size_t>(item.port - 1)];
-        action->setStatusTip(tip);
-        action->setToolTip(tip);
-    }
 }
 
 }  // namespace halvernp::ui

@@ -7,18 +7,15 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "codeplug/field_editing.h"
 #include "codeplug/userio.h"
-#include "link/settings_file.h"
 #include "link/transactions.h"
 #include "session/session.h"
 #include "sim/virtual_pager.h"
 #include "ui/transaction_runner.h"
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -33,7 +30,10 @@ inline constexpr const char* kClosesAfterTransaction =
 
 class ControlBinding;
 class FileChooser;
+class HelpCommand;
 class HelpWindow;
+class PortMenu;
+struct MenuRow;
 enum class WindowCommand;
 
 // What the window is started with. Tests put their own messages and file
@@ -48,11 +48,13 @@ struct WindowSetup {
     QString startFile;               // loaded as Load Codeplug loads it once shown
 };
 
-// The main window TFormUI: the tool bar, the menus with their shortcuts, the
-// two option pages, the status line, the gauge and version labels, and the
-// F-key buttons. It holds one session and shows it: the controls mirror the
+// The main window TFormUI: the tool bar, the menus with their shortcuts (built
+// from the command tables; File > Setup is the port menu), the two option
+// pages, the status line, the gauge and version labels, and the F-key
+// buttons. It holds one session and shows it: the controls mirror the
 // session's control model, their events go to its field handlers, and the
-// commands run the session's load, save and transactions.
+// commands run the session's load, save and transactions, with the commands
+// locked while a transaction runs.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -88,8 +90,7 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildMenus();
-    QMenu* buildMenu(const struct MenuRow& row);
-    void buildPortMenu(QMenu* setup);
+    QMenu* buildMenu(const MenuRow& row);
     void buildToolBar();
     QWidget* buildCentralArea();
     QWidget* buildFKeyRow();
@@ -113,20 +114,7 @@ class MainWindow : public QMainWindow {
     void refreshCommand(const std::string& name);
     bool modelEnables(const std::string& name) const;
 
-    void helpKey();
-    void helpButtonClicked();
-    void showHelpIfAny();
     void flashVersion();
-    void openBackupsFolder();
-    void openProgrammingLog();
-    void helpButtonFocus(bool entered);
-
-    std::string settingsDir() const;
-    void openStartupPort();
-    void choosePort(int port);
-    void chooseSimulatedPager();
-    void showPortMenuState();
-    void refreshPortTips();
 
     WindowSetup setup_;
     std::unique_ptr<UserIO> ownIo_;
@@ -137,6 +125,7 @@ class MainWindow : public QMainWindow {
     TransactionRunner* runner_ = nullptr;
     ControlBinding* binding_ = nullptr;
     HelpWindow* help_ = nullptr;
+    HelpCommand* helpCommand_ = nullptr;
 
     QTabWidget* pages_ = nullptr;
     QToolBar* toolBar_ = nullptr;
@@ -145,17 +134,10 @@ class MainWindow : public QMainWindow {
     std::map<std::string, QAction*> actions_;
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QPushButton*> fKeys_;
-    std::vector<QAction*> portItems_;  // UseCOM1 ... UseCOM256
-    std::vector<QAction*> portKeys_;   // Ctrl+1 ... Ctrl+9 while their items are hidden
-    QAction* simulatedItem_ = nullptr;
+    PortMenu* portMenu_ = nullptr;
     QPointer<QWidget> focusBefore_;  // the focus when a transaction started
-    PortMenuState portMenu_;
-    PortOverrides portOverrides_;
-    bool simulated_ = false;
 
-    QTimer helpTimer_{this};     // tmrTime: 200 ms ticks while F1 Help has the focus
     QTimer versionTimer_{this};  // tmrTime1: clears the version flash after 2 s
-    int helpTicks_ = 0;
     bool locked_ = false;
     bool programFromButton_ = false;
     bool shownOnce_ = false;

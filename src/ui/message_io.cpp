@@ -8,7 +8,7 @@
 #include <array>
 #include <utility>
 
-namespace halvernp {
+namespace halvernp::ui {
 
 namespace {
 
@@ -130,4 +130,4 @@ void WindowIO::setMainWindowEnabled(bool enabled) {
         calls_.post([this] { setMainWindowEnabled(false); });
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::ui

@@ -11,7 +11,7 @@
 class QMessageBox;
 class QWidget;
 
-namespace halvernp {
+namespace halvernp::ui {
 
 // The message box for one message, built but not shown: its caption (the
 // application title when the message has none), icon, buttons, default
@@ -58,4 +58,4 @@ class WindowIO : public QObject, public UserIO {
     QString applicationTitle_ = QString::fromUtf8(kApplicationTitle);
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::ui

@@ -1,5 +1,6 @@
 #include "ui/scaling.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QRect>
@@ -10,6 +11,8 @@
 namespace halvernp::ui {
 
 namespace {
+
+constexpr int kFontPoints = 8;
 
 QMargins frameMargins(const QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -24,6 +27,16 @@ int scaled(int pixelsAt96Dpi) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     return static_cast<int>(std::lround(pixelsAt96Dpi * dpi / 96.0));
+}
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("MS Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(kFontPoints);
+    return font;
 }
 
 void centreFrame(QWidget& window, const QRect& area, const QWidget* like) {

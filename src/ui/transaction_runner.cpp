@@ -8,7 +8,7 @@
 #include "session/session.h"
 #include "sim/virtual_pager_port.h"
 
-namespace halvernp {
+namespace halvernp::ui {
 
 namespace {
 
@@ -139,4 +139,4 @@ void TransactionRunner::start(Transaction kind) {
     });
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::ui

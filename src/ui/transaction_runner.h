@@ -18,8 +18,10 @@
 #include "ui/cross_thread.h"
 
 namespace halvernp {
-
 class Session;
+}  // namespace halvernp
+
+namespace halvernp::ui {
 
 // What one link runs on: a byte port and the clock that paces it. Created,
 // used and destroyed on the runner's thread only.
@@ -112,7 +114,7 @@ class TransactionRunner : public QObject {
     int jobs_ = 0;                      // this object's thread only
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::ui
 
 Q_DECLARE_METATYPE(halvernp::ControlState)
 Q_DECLARE_METATYPE(halvernp::TransactionResult)

@@ -60,7 +60,7 @@ TEST(MakeMessageBox, ShowsTheMessageAsGiven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.text);
-        const auto box = makeMessageBox(c.message, nullptr);
+        const auto box = ui::makeMessageBox(c.message, nullptr);
         EXPECT_EQ(box->windowTitle(), c.caption);
         EXPECT_EQ(box->text(), QString::fromStdString(c.message.text));
         EXPECT_EQ(box->icon(), c.icon);
@@ -70,13 +70,13 @@ TEST(MakeMessageBox, ShowsTheMessageAsGiven) {
     }
     // The texts carry line breaks and double quotes that must reach the box
     // unchanged, not as markup.
-    const auto busy = makeMessageBox(TSerial::portBusyMessage("COM3"), nullptr);
+    const auto busy = ui::makeMessageBox(TSerial::portBusyMessage("COM3"), nullptr);
     EXPECT_EQ(busy->text(), "\"COM3\" is used by another application now!");
     EXPECT_EQ(busy->textFormat(), Qt::PlainText);
 }
 
 TEST(MakeMessageBox, PlainMessagesTakeTheApplicationTitleGiven) {
-    const auto box = makeMessageBox(
+    const auto box = ui::makeMessageBox(
         Message{"Illegal Value", "", Icon::None, Buttons::Ok, Answer::Ok}, nullptr, kWindowTitle);
     EXPECT_EQ(box->windowTitle(), kWindowTitle);
 }
@@ -99,17 +99,17 @@ TEST(AnswerFor, TheClickedButtonOrTheNegativeAnswerOfAClosedBox) {
     };
     for (const Case& c : cases) {
         const auto box =
-            makeMessageBox(Message{"?", "", Icon::None, c.buttons, Answer::Ok}, nullptr);
+            ui::makeMessageBox(Message{"?", "", Icon::None, c.buttons, Answer::Ok}, nullptr);
         if (c.clicked)
             box->button(*c.clicked)->click();
-        EXPECT_EQ(answerFor(*box), c.answer) << static_cast<int>(c.buttons) << " clicked "
-                                             << c.clicked.value_or(QMessageBox::NoButton);
+        EXPECT_EQ(ui::answerFor(*box), c.answer) << static_cast<int>(c.buttons) << " clicked "
+                                                 << c.clicked.value_or(QMessageBox::NoButton);
     }
 }
 
 TEST(WindowIO, ShowsOnTheWindowsThreadWithTheWindowsTitle) {
     QWidget window;
-    WindowIO io(&window);
+    ui::WindowIO io(&window);
     io.setApplicationTitle(kWindowTitle);
     BoxAnswerer answerer({Answer::No});
     EXPECT_EQ(io.show(Message{linkmsg::kLedFlashQuestion, "Confirm", Icon::Question, Buttons::YesNo,
@@ -127,7 +127,7 @@ TEST(WindowIO, ShowsOnTheWindowsThreadWithTheWindowsTitle) {
 TEST(WindowIO, AWorkerWaitsForTheAnswerFromTheWindowsThread) {
     QWidget window;
     window.show();
-    WindowIO io(&window);
+    ui::WindowIO io(&window);
     BoxAnswerer answerer({Answer::Cancel});
 
     std::atomic<bool> done = false;

@@ -36,7 +36,7 @@ sim::FaultRule silence() {
 // A pager the test keeps, on a cable the runner's thread makes, in fake time
 // (a whole Program Pager in milliseconds): the test looks at the pager once
 // the runner has finished with it.
-class PagerOnCable : public LinkDevice {
+class PagerOnCable : public ui::LinkDevice {
   public:
     explicit PagerOnCable(sim::VirtualPager& pager) : port_(pager, clock_) {}
     BytePort& port() override { return port_; }
@@ -48,7 +48,7 @@ class PagerOnCable : public LinkDevice {
     sim::VirtualPagerPort port_;
 };
 
-LinkFactory cableTo(sim::VirtualPager& pager, OpenError openError = OpenError::None) {
+ui::LinkFactory cableTo(sim::VirtualPager& pager, OpenError openError = OpenError::None) {
     return [&pager, openError] {
         auto device = std::make_unique<PagerOnCable>(pager);
         device->cable().failOpens(openError);
@@ -63,7 +63,7 @@ class RunnerTest : public ::testing::Test {
 
     // Runs the transaction and waits for it; the result it finished with.
     TransactionResult runToEnd(Transaction kind) {
-        QSignalSpy finished(runner.get(), &TransactionRunner::finished);
+        QSignalSpy finished(runner.get(), &ui::TransactionRunner::finished);
         runner->start(kind);
         EXPECT_TRUE(runner->busy());
         if (!finished.wait(20000))
@@ -74,16 +74,17 @@ class RunnerTest : public ::testing::Test {
     }
 
     QWidget window;
-    WindowIO io{&window};
+    ui::WindowIO io{&window};
     Session session{io};
-    std::unique_ptr<TransactionRunner> runner = std::make_unique<TransactionRunner>(session);
+    std::unique_ptr<ui::TransactionRunner> runner =
+        std::make_unique<ui::TransactionRunner>(session);
 };
 
 TEST_F(RunnerTest, ReadsThePagerOnItsThreadAndMirrorsTheControls) {
     sim::PagerSetup setup;
     setup.serialNumber = "QKAPABA123";
     const CodeplugImage pager = sim::VirtualPager(setup).eeprom();
-    runner->selectLink(kCom1, [setup] { return simulatedLink(setup); });
+    runner->selectLink(kCom1, [setup] { return ui::simulatedLink(setup); });
 
     // The window's own observer is called on the window's thread only: the
     // runner puts its own in place for the run and gives the window's back.
@@ -93,7 +94,7 @@ TEST_F(RunnerTest, ReadsThePagerOnItsThreadAndMirrorsTheControls) {
         [&](const std::string&) { observerThreads.push_back(std::this_thread::get_id()); });
     std::map<QString, ControlState> mirrored;
     int gaugeTop = 0;
-    QObject::connect(runner.get(), &TransactionRunner::controlChanged,
+    QObject::connect(runner.get(), &ui::TransactionRunner::controlChanged,
                      [&](const QString& name, const ControlState& state) {
                          mirrored[name] = state;
                          if (name == "CGauge1")
@@ -141,7 +142,7 @@ TEST_F(RunnerTest, ReadsThePagerOnItsThreadAndMirrorsTheControls) {
 TEST_F(RunnerTest, ASilentPagerLeavesTheWindowResponsive) {
     const sim::PagerSetup setup;
     runner->selectLink(kCom1,
-                       [setup] { return simulatedLink(setup, kShortByteWaitMs, {silence()}); });
+                       [setup] { return ui::simulatedLink(setup, kShortByteWaitMs, {silence()}); });
     const CodeplugImage before = session.data().working;
     BoxAnswerer answerer({Answer::Retry, Answer::Cancel});
 
@@ -169,7 +170,7 @@ TEST_F(RunnerTest, ASilentPagerLeavesTheWindowResponsive) {
 
 TEST_F(RunnerTest, APortThatCannotBeOpenedIsReportedWhenSelected) {
     sim::VirtualPager pager;
-    QSignalSpy selected(runner.get(), &TransactionRunner::portSelected);
+    QSignalSpy selected(runner.get(), &ui::TransactionRunner::portSelected);
     BoxAnswerer answerer;
     runner->selectLink(PortChoice{5, "COM5", "/dev/ttyUSB4"}, cableTo(pager, OpenError::Busy));
     ASSERT_TRUE(selected.wait(10000));
@@ -201,7 +202,7 @@ TEST_F(RunnerTest, DestroyingTheRunnerWaitsForTheTransaction) {
     sim::VirtualPager pager;
     pager.addFault(silence());
     runner->selectLink(kCom1, cableTo(pager));
-    QSignalSpy finished(runner.get(), &TransactionRunner::finished);
+    QSignalSpy finished(runner.get(), &ui::TransactionRunner::finished);
     BoxAnswerer answerer({Answer::Cancel});
 
     runner->start(Transaction::Read);

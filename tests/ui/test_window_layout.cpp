@@ -236,7 +236,7 @@ TEST_F(LayoutTest, AMessageCanBeCopiedFromItsBox) {
     // "Open Programming Log" before any Program Pager names the file.
     item("OpenProgrammingLog1")->trigger();
     ASSERT_EQ(io.messages.size(), 1u);
-    const auto box = makeMessageBox(io.messages[0], window.get());
+    const auto box = ui::makeMessageBox(io.messages[0], window.get());
     auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(

@@ -52,7 +52,7 @@ class ScriptedFiles : public ui::FileChooser {
 
 // A virtual pager the test keeps, on a cable the runner's thread makes, in
 // fake time: a whole Program Pager takes milliseconds.
-class PagerOnCable : public LinkDevice {
+class PagerOnCable : public ui::LinkDevice {
   public:
     explicit PagerOnCable(sim::VirtualPager& pager) : port_(pager, clock_) {}
     BytePort& port() override { return port_; }

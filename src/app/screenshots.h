@@ -3,8 +3,10 @@
 #include <QString>
 
 namespace halvernp::ui {
-
 class MainWindow;
+}  // namespace halvernp::ui
+
+namespace halvernp::app {
 
 // Writes the pictures of the user guide to DIR: the window with each option
 // page shown (address-page.png, standard-page.png), the File > Setup menu
@@ -13,6 +15,6 @@ class MainWindow;
 // code A (set-editor.png); false when one could not be written. The Read
 // needs the simulated pager (--simulate) and takes the time a pager on the
 // cable takes.
-bool writePageScreenshots(MainWindow& window, const QString& dir);
+bool writePageScreenshots(ui::MainWindow& window, const QString& dir);
 
-}  // namespace halvernp::ui
+}  // namespace halvernp::app

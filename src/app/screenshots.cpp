@@ -1,4 +1,4 @@
-#include "ui/screenshots.h"
+#include "app/screenshots.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,7 +18,9 @@
 #include "ui/main_window.h"
 #include "ui/set_editor.h"
 
-namespace halvernp::ui {
+namespace halvernp::app {
+
+using ui::MainWindow;
 
 namespace {
 
@@ -110,7 +112,7 @@ bool writePageScreenshots(MainWindow& window, const QString& dir) {
     // The Set editor of code A as the technician opens it after switching
     // code A's D-Alert off on the address page, so that the extended IDs
     // show: the box and the Set button clicked as with the mouse.
-    auto* editor = window.findChild<TFormEditor*>();
+    auto* editor = window.findChild<ui::TFormEditor*>();
     auto* dAlert = window.findChild<QAbstractButton*>(QStringLiteral("chkDefaultAlert1"));
     auto* setButton = window.findChild<QAbstractButton*>(QStringLiteral("btnSet1"));
     if (editor == nullptr || dAlert == nullptr || setButton == nullptr)
@@ -128,4 +130,4 @@ bool writePageScreenshots(MainWindow& window, const QString& dir) {
     return ok && editorShot;
 }
 
-}  // namespace halvernp::ui
+}  // namespace halvernp::app

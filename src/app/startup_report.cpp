@@ -1,4 +1,4 @@
-#include "ui/startup_report.h"
+#include "app/startup_report.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace halvernp::ui {
+namespace halvernp::app {
 
 namespace {
 
@@ -44,4 +44,4 @@ void reportShownIfAsked(QWidget& window) {
         new FirstPaint(window);
 }
 
-}  // namespace halvernp::ui
+}  // namespace halvernp::app

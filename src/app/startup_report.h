@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace halvernp::ui {
+namespace halvernp::app {
 
 // For the benchmarks: when the environment variable HALVERNP_REPORT_SHOWN is
 // set, the moment the window has been painted for the first time is written
@@ -15,4 +15,4 @@ namespace halvernp::ui {
 // Without the variable it does nothing.
 void reportShownIfAsked(QWidget& window);
 
-}  // namespace halvernp::ui
+}  // namespace halvernp::app
