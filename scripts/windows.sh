@@ -78,6 +78,10 @@ wineserver -k >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 xvfb-run -a wineboot -i >/dev/null 2>&1
 wineserver -w
+# Wine's own faces (Tahoma among them) in the system's font folder, as on
+# Windows: the offscreen platform of the window's tests reads its fonts from
+# there, and without them measures every text in a stand-in face.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # A Wine server of our own, whose output goes nowhere: a server killed later
 # (COM5 is mapped anew) prints its whole state to the output it was given.
 wineserver -p10 >/dev/null 2>&1

@@ -85,7 +85,7 @@ TFormEditor::TFormEditor(DataProcess& dp, ui::HelpWindow& help, QWidget* parent)
     buildControls();
     buildMenus();
     // As wide and high as drawn, or as its fields need at a wider face.
-    const QSize needed = minimumSizeHint();
+    const QSize needed = ui::neededSize(*this);
     setFixedSize(std::max(ui::scaled(kClientWidth), needed.width()),
                  std::max(ui::scaled(kClientHeight), needed.height()));
 }

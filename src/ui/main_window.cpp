@@ -294,7 +294,7 @@ void MainWindow::placeWindow() {
     // than the one it was drawn for widens it as far as the fields need to
     // show their values whole, never less.
     const int menuHeight = menuBar()->sizeHint().height();
-    const QSize needed = centralWidget()->minimumSizeHint();
+    const QSize needed = neededSize(*centralWidget());
     setFixedSize(std::max(scaled(kClientWidth), needed.width()),
                  std::max(scaled(kClientHeight), needed.height() + toolBar_->sizeHint().height()) +
                      menuHeight);

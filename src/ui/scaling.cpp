@@ -26,6 +26,12 @@ int scaled(int pixelsAt96Dpi) {
     return static_cast<int>(std::lround(pixelsAt96Dpi * dpi / 96.0));
 }
 
+QSize neededSize(QWidget& contents) {
+    for (QWidget* child : contents.findChildren<QWidget*>())
+        child->updateGeometry();
+    return contents.minimumSizeHint();
+}
+
 void centreFrame(QWidget& window, const QRect& area, const QWidget* like) {
     const QMargins own = frameMargins(window);
     const QMargins margins = own.isNull() && like ? frameMargins(*like) : own;

@@ -1,12 +1,20 @@
 #pragma once
 
 class QRect;
+class QSize;
 class QWidget;
 
 namespace halvernp::ui {
 
 // A length given in pixels at 96 dpi, on the screen's logical dpi.
 int scaled(int pixelsAt96Dpi);
+
+// The least size the layouts of contents give it, counting every width and
+// text its widgets were given while it was built. A layout keeps the sizes
+// it first measured of the widgets in it until it is next activated, which
+// in a window never shown yet has not happened: asked plainly, contents
+// would answer with sizes from before its edits were fitted to their texts.
+QSize neededSize(QWidget& contents);
 
 // Moves a window so that its frame is centred on area. Before the window has
 // been shown its frame is not known yet: the frame of like (a window of the
