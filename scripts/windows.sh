@@ -96,6 +96,20 @@ stage "test suite under Wine"
 (cd "$build" && timeout 1200 wine ./halvernp_tests.exe) || fail "halvernp_tests failed under Wine"
 (cd "$build" && timeout 1200 wine ./halvernp_ui_tests.exe -platform offscreen) \
     || fail "halvernp_ui_tests failed under Wine"
+# The window's size from its fonts, and its look while locked, once more on
+# the windows platform itself (Wine's own window system, its menu bar and
+# style), on a virtual display with a Wine server started under it.
+stage "window layout tests on the windows platform"
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+(cd "$build" && timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c '
+    wineserver -p10 >/dev/null 2>&1
+    wine ./halvernp_ui_tests.exe -platform windows --gtest_filter="LayoutTest.*:PageTest.*"
+    result=$?
+    wineserver -k >/dev/null 2>&1
+    exit $result') || fail "the window layout tests failed on the windows platform"
+wineserver -w
+wineserver -p10 >/dev/null 2>&1
 
 stage "read and program through COM5"
 scripts/windows-e2e.sh "$build" "$linux/halvernp-cli"

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMargins>
+#include <QMenuBar>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -30,6 +31,11 @@ QSize neededSize(QWidget& contents) {
     for (QWidget* child : contents.findChildren<QWidget*>())
         child->updateGeometry();
     return contents.minimumSizeHint();
+}
+
+int menuBarHeight(const QMenuBar& bar, int windowWidth) {
+    const int forWidth = bar.heightForWidth(windowWidth);
+    return forWidth >= 0 ? forWidth : bar.sizeHint().height();
 }
 
 void centreFrame(QWidget& window, const QRect& area, const QWidget* like) {

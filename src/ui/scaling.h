@@ -1,5 +1,6 @@
 #pragma once
 
+class QMenuBar;
 class QRect;
 class QSize;
 class QWidget;
@@ -15,6 +16,11 @@ int scaled(int pixelsAt96Dpi);
 // in a window never shown yet has not happened: asked plainly, contents
 // would answer with sizes from before its edits were fitted to their texts.
 QSize neededSize(QWidget& contents);
+
+// The height a window's layout gives its menu bar at the window's width: the
+// bar's items may wrap, and on some styles its height for a width is not the
+// height it hints.
+int menuBarHeight(const QMenuBar& bar, int windowWidth);
 
 // Moves a window so that its frame is centred on area. Before the window has
 // been shown its frame is not known yet: the frame of like (a window of the
