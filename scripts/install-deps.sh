@@ -3,7 +3,7 @@
 # with --fuzz also clang and its sanitizer and libFuzzer runtime.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-serialport-dev libqt6serialport6
-          libgtest-dev libgmock-dev googletest srecord xvfb xauth clang-format)
+          libgtest-dev libgmock-dev googletest srecord xvfb xauth clang-format ccache)
 # The icons drawn from the SVG, and the checks of the installed tree and the .deb.
 packages+=(librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file groff-base
            man-db shared-mime-info libglib2.0-bin)

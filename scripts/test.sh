@@ -9,13 +9,19 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# ccache keeps a run on a machine that built the same sources before short,
+# wherever the checkout is (paths below it are compared relative to it).
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR="$PWD"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "${HALVERNP_SKIP_SANITIZE:-0}" != 1 ]; then
-    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERNP_SANITIZE=ON
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERNP_SANITIZE=ON \
+        "${launcher[@]}"
     cmake --build build-sanitize -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
@@ -24,7 +30,8 @@ fi
 # The window's worker thread under ThreadSanitizer: only the window's tests are
 # built and run, in one process.
 if [ "${HALVERNP_SKIP_TSAN:-0}" != 1 ]; then
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERNP_TSAN=ON
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERNP_TSAN=ON \
+        "${launcher[@]}"
     cmake --build build-tsan -j "$jobs" --target halvernp_ui_tests
     # Backups and the programming log go to the build's own data folder.
     XDG_DATA_HOME="$PWD/build-tsan/test-data-home" build-tsan/halvernp_ui_tests

@@ -19,7 +19,7 @@ SUDO=""
 
 log() { echo "windows-toolchain: $*" >&2; }
 
-packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine nsis
           dpkg-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools googletest xvfb xauth
           zip unzip python3-markdown xdotool netpbm)
 missing=()

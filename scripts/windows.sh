@@ -49,6 +49,7 @@ gtest="$cache/googletest"
 stage "build for Windows"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR="$root"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt;$gtest" \
@@ -78,6 +79,10 @@ wineserver -k >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 xvfb-run -a wineboot -i >/dev/null 2>&1
 wineserver -w
+# Wine's own faces (Tahoma among them) in the system's font folder, as on
+# Windows: the offscreen platform of the window's tests reads its fonts from
+# there, and without them measures every text in a stand-in face.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # A Wine server of our own, whose output goes nowhere: a server killed later
 # (COM5 is mapped anew) prints its whole state to the output it was given.
 wineserver -p10 >/dev/null 2>&1
@@ -92,6 +97,20 @@ stage "test suite under Wine"
 (cd "$build" && timeout 1200 wine ./halvernp_tests.exe) || fail "halvernp_tests failed under Wine"
 (cd "$build" && timeout 1200 wine ./halvernp_ui_tests.exe -platform offscreen) \
     || fail "halvernp_ui_tests failed under Wine"
+# The window's size from its fonts, and its look while locked, once more on
+# the windows platform itself (Wine's own window system, its menu bar and
+# style), on a virtual display with a Wine server started under it.
+stage "window layout tests on the windows platform"
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+(cd "$build" && timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c '
+    wineserver -p10 >/dev/null 2>&1
+    wine ./halvernp_ui_tests.exe -platform windows --gtest_filter="LayoutTest.*:PageTest.*"
+    result=$?
+    wineserver -k >/dev/null 2>&1
+    exit $result') || fail "the window layout tests failed on the windows platform"
+wineserver -w
+wineserver -p10 >/dev/null 2>&1
 
 stage "read and program through COM5"
 scripts/windows-e2e.sh "$build" "$linux/halvernp-cli"

@@ -1,50 +1,31 @@
-#include "cli/stop_signals.h"
-
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
+#include "cli/stop_signal_line.h"
+#include "cli/stop_signals.h"
 
 namespace halvernp::cli {
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-// Written by the handler, set before the handlers are: a line of its own,
-// starting over a gauge being drawn on a terminal.
-char acknowledgementLine[128];
-std::size_t acknowledgementSize = 0;
+AcknowledgementLine acknowledgementLine;
 
 void requestStop(int) {
-    stopRequested = true;
-    if (acknowledgementSize > 0) {
+    requestStopFlag();
+    if (acknowledgementLine.size > 0) {
         // write() is safe in a handler; a terminal that has gone (SIGHUP) just
         // refuses it.
-        const ssize_t ignored = ::write(STDERR_FILENO, acknowledgementLine, acknowledgementSize);
+        const ssize_t ignored =
+            ::write(STDERR_FILENO, acknowledgementLine.text, acknowledgementLine.size);
         (void)ignored;
     }
 }
 
 }  // namespace
 
-const std::atomic<bool>& stopSignal() {
-    return stopRequested;
-}
-
 bool catchStopSignals(const char* acknowledgement) {
-    acknowledgementSize = 0;
-    if (acknowledgement != nullptr) {
-        const char* start = ::isatty(STDERR_FILENO) != 0 ? "\r" : "";
-        const std::size_t size = std::strlen(start) + std::strlen(acknowledgement) + 1;
-        if (size < sizeof acknowledgementLine) {
-            std::strcpy(acknowledgementLine, start);
-            std::strcat(acknowledgementLine, acknowledgement);
-            std::strcat(acknowledgementLine, "\n");
-            acknowledgementSize = size;
-        }
-    }
+    composeAcknowledgement(acknowledgementLine, acknowledgement, ::isatty(STDERR_FILENO) != 0,
+                           "\n");
     struct sigaction action {};
     action.sa_handler = requestStop;
     // System calls the handler interrupts are restarted.

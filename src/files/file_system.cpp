@@ -1,8 +1,10 @@
 // What the platforms' file systems share: the words for what a name stands
-// for, and which temporary files of saves are strays.
+// for, reading a whole file with a bound, and which temporary files of saves
+// are strays.
 #include <random>
 
 #include "files/file_system.h"
+#include "files/readable_file.h"
 #include "files/temporary_files.h"
 
 namespace halvernp {
@@ -35,6 +37,17 @@ bool sameContents(const std::string& a, const std::string& b) {
     const FileRead first = readRegularFile(a, kLimit);
     const FileRead second = readRegularFile(b, kLimit);
     return first.ok() && second.ok() && first.bytes == second.bytes;
+}
+
+FileRead readFailure(FileReadProblem problem, std::string error = {}) {
+    FileRead result;
+    result.problem = problem;
+    result.error = std::move(error);
+    return result;
+}
+
+FileRead notAFile(FileKind kind) {
+    return readFailure(FileReadProblem::NotAFile, "It is " + fileKindText(kind) + ", not a file.");
 }
 
 }  // namespace
@@ -103,6 +116,41 @@ void removeStrayTemporaries(const std::string& path) {
             (sameContents(full, original) || sameContents(full, original + ".bak")))
             removeFile(full);
     }
+}
+
+FileRead readRegularFile(const std::string& path, std::size_t limit) {
+    const FileKind named = fileKind(path);
+    if (named != FileKind::Regular && named != FileKind::Missing && named != FileKind::Unreachable)
+        return notAFile(named);
+    platform::ReadableFile file(path);
+    const std::optional<FileKind> kind = file.opened() ? file.kind() : std::nullopt;
+    if (!kind)
+        return readFailure(FileReadProblem::Failed, file.error());
+    // Replaced by something else between the look and the open.
+    if (*kind != FileKind::Regular)
+        return notAFile(*kind);
+    const std::optional<std::uint64_t> size = file.size();
+    if (!size)
+        return readFailure(FileReadProblem::Failed, file.error());
+    if (*size > limit)
+        return readFailure(FileReadProblem::TooLarge);
+    // At most one byte past the limit, in case it grows meanwhile.
+    std::string bytes(limit + 1, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::optional<std::size_t> got = file.read(bytes.data() + done, bytes.size() - done);
+        if (!got)
+            return readFailure(FileReadProblem::Failed, file.error());
+        if (*got == 0)
+            break;
+        done += *got;
+    }
+    if (done > limit)
+        return readFailure(FileReadProblem::TooLarge);
+    bytes.resize(done);
+    FileRead result;
+    result.bytes = std::move(bytes);
+    return result;
 }
 
 }  // namespace halvernp

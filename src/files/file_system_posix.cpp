@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "files/file_system.h"
+#include "files/readable_file.h"
 #include "files/temporary_files.h"
 
 namespace halvernp {
@@ -155,55 +156,54 @@ OutputCheck checkOutput(const std::string& path) {
     return {OutputProblem::None, kind};
 }
 
-FileRead readRegularFile(const std::string& path, std::size_t limit) {
-    FileRead result;
-    const FileKind kind = fileKind(path);
-    if (kind != FileKind::Regular && kind != FileKind::Missing && kind != FileKind::Unreachable) {
-        result.problem = FileReadProblem::NotAFile;
-        result.error = "It is " + fileKindText(kind) + ", not a file.";
-        return result;
-    }
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
-        result.problem = FileReadProblem::Failed;
-        result.error = systemReason(errno);
-        return result;
-    }
-    // Replaced by something else between the look and the open.
-    if (!S_ISREG(st.st_mode)) {
-        result.problem = FileReadProblem::NotAFile;
-        result.error = "It is " + fileKindText(kindOfMode(st.st_mode)) + ", not a file.";
-        return result;
-    }
-    if (static_cast<std::size_t>(st.st_size) > limit) {
-        result.problem = FileReadProblem::TooLarge;
-        return result;
-    }
-    // At most one byte past the limit, in case it grows meanwhile.
-    std::string bytes(limit + 1, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.problem = FileReadProblem::Failed;
-            result.error = systemReason(errno);
-            return result;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (done > limit) {
-        result.problem = FileReadProblem::TooLarge;
-        return result;
-    }
-    bytes.resize(done);
-    result.bytes = std::move(bytes);
-    return result;
+namespace platform {
+
+ReadableFile::ReadableFile(const std::string& path)
+    : handle_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+    if (handle_ < 0)
+        error_ = systemReason(errno);
 }
+
+ReadableFile::~ReadableFile() {
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+}
+
+bool ReadableFile::opened() const {
+    return handle_ >= 0;
+}
+
+std::optional<FileKind> ReadableFile::kind() {
+    struct stat st {};
+    if (::fstat(static_cast<int>(handle_), &st) != 0) {
+        error_ = systemReason(errno);
+        return std::nullopt;
+    }
+    return kindOfMode(st.st_mode);
+}
+
+std::optional<std::uint64_t> ReadableFile::size() {
+    struct stat st {};
+    if (::fstat(static_cast<int>(handle_), &st) != 0) {
+        error_ = systemReason(errno);
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::size_t> ReadableFile::read(char* into, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(handle_), into, count);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR) {
+            error_ = systemReason(errno);
+            return std::nullopt;
+        }
+    }
+}
+
+}  // namespace platform
 
 FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     const std::string target = writeTarget(path);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "files/file_system.h"
+#include "files/readable_file.h"
 #include "files/temporary_files.h"
 
 namespace halvernp {
@@ -189,59 +190,48 @@ OutputCheck checkOutput(const std::string& path) {
     return {OutputProblem::None, kind};
 }
 
-FileRead readRegularFile(const std::string& path, std::size_t limit) {
-    FileRead result;
-    const FileKind kind = fileKind(path);
-    if (kind != FileKind::Regular && kind != FileKind::Missing && kind != FileKind::Unreachable) {
-        result.problem = FileReadProblem::NotAFile;
-        result.error = "It is " + fileKindText(kind) + ", not a file.";
-        return result;
-    }
-    const Handle handle(openToLook(path, GENERIC_READ));
-    if (!handle.valid()) {
-        result.problem = FileReadProblem::Failed;
-        result.error = systemReason(GetLastError());
-        return result;
-    }
-    // Replaced by something else between the look and the open.
-    if (const FileKind opened = kindOfHandle(handle.get()); opened != FileKind::Regular) {
-        result.problem = FileReadProblem::NotAFile;
-        result.error = "It is " + fileKindText(opened) + ", not a file.";
-        return result;
-    }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle.get(), &size)) {
-        result.problem = FileReadProblem::Failed;
-        result.error = systemReason(GetLastError());
-        return result;
-    }
-    if (static_cast<unsigned long long>(size.QuadPart) > limit) {
-        result.problem = FileReadProblem::TooLarge;
-        return result;
-    }
-    // At most one byte past the limit, in case it grows meanwhile.
-    std::string bytes(limit + 1, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-        DWORD got = 0;
-        if (!ReadFile(handle.get(), bytes.data() + done, chunk, &got, nullptr)) {
-            result.problem = FileReadProblem::Failed;
-            result.error = systemReason(GetLastError());
-            return result;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    if (done > limit) {
-        result.problem = FileReadProblem::TooLarge;
-        return result;
-    }
-    bytes.resize(done);
-    result.bytes = std::move(bytes);
-    return result;
+namespace platform {
+
+ReadableFile::ReadableFile(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(openToLook(path, GENERIC_READ))) {
+    if (!opened())
+        error_ = systemReason(GetLastError());
 }
+
+ReadableFile::~ReadableFile() {
+    if (opened())
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool ReadableFile::opened() const {
+    return reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE;
+}
+
+std::optional<FileKind> ReadableFile::kind() {
+    return kindOfHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::optional<std::uint64_t> ReadableFile::size() {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) {
+        error_ = systemReason(GetLastError());
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::optional<std::size_t> ReadableFile::read(char* into, std::size_t count) {
+    // ReadFile takes a DWORD: a megabyte at a time.
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1 << 20));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into, chunk, &got, nullptr)) {
+        error_ = systemReason(GetLastError());
+        return std::nullopt;
+    }
+    return got;
+}
+
+}  // namespace platform
 
 FileResult writeFileAtomically(const std::string& path, std::string_view text) {
     const OutputCheck check = checkOutput(path);

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -123,19 +124,35 @@ QWidget* makeMemo(const ControlSpec& spec, QWidget* parent) {
     return new QPlainTextEdit(toQString(spec.text), parent);
 }
 
+// The gauge reads as progress while a transaction has the window disabled:
+// it is drawn as when enabled, on every style. Some styles grey a bar whose
+// state is disabled whatever its palette, others paint with the widget's
+// own colours of its disabled group: both are made those of an enabled one.
+class Gauge : public QProgressBar {
+  public:
+    explicit Gauge(QWidget* parent) : QProgressBar(parent) {
+        QPalette colours = palette();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            colours.setColor(QPalette::Disabled, r, colours.color(QPalette::Active, r));
+        }
+        setPalette(colours);
+    }
+
+  protected:
+    void initStyleOption(QStyleOptionProgressBar* option) const override {
+        QProgressBar::initStyleOption(option);
+        option->state |= QStyle::State_Enabled;
+        option->palette.setCurrentColorGroup(
+            option->state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive);
+    }
+};
+
 QWidget* makeGauge(const ControlSpec&, QWidget* parent) {
-    auto* gauge = new QProgressBar(parent);
+    auto* gauge = new Gauge(parent);
     gauge->setRange(0, 100);
     gauge->setTextVisible(true);
     gauge->setFormat(QStringLiteral("%p%"));
-    // The gauge reads as progress while a transaction has the window
-    // disabled: it is drawn as when enabled.
-    QPalette palette = gauge->palette();
-    for (int role = 0; role < QPalette::NColorRoles; ++role) {
-        const auto r = static_cast<QPalette::ColorRole>(role);
-        palette.setColor(QPalette::Disabled, r, palette.color(QPalette::Active, r));
-    }
-    gauge->setPalette(palette);
     return gauge;
 }
 

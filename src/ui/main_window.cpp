@@ -120,11 +120,11 @@ void MainWindow::placeWindow() {
     // The client area is fixed; the menu bar sits above it. A face wider
     // than the one it was drawn for widens it as far as the fields need to
     // show their values whole, never less.
-    const int menuHeight = menuBar()->sizeHint().height();
-    const QSize needed = centralWidget()->minimumSizeHint();
-    setFixedSize(std::max(scaled(kClientWidth), needed.width()),
+    const QSize needed = neededSize(*centralWidget());
+    const int clientWidth = std::max(scaled(kClientWidth), needed.width());
+    setFixedSize(clientWidth,
                  std::max(scaled(kClientHeight), needed.height() + toolBar_->sizeHint().height()) +
-                     menuHeight);
+                     menuBarHeight(*menuBar(), clientWidth));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move((area.width() - width()) / 2, (area.height() - height()) / 2);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QMenuBar>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -37,6 +38,17 @@ QFont windowFont() {
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(kFontPoints);
     return font;
+}
+
+QSize neededSize(QWidget& contents) {
+    for (QWidget* child : contents.findChildren<QWidget*>())
+        child->updateGeometry();
+    return contents.minimumSizeHint();
+}
+
+int menuBarHeight(const QMenuBar& bar, int windowWidth) {
+    const int forWidth = bar.heightForWidth(windowWidth);
+    return forWidth >= 0 ? forWidth : bar.sizeHint().height();
 }
 
 void centreFrame(QWidget& window, const QRect& area, const QWidget* like) {

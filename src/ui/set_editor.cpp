@@ -65,7 +65,7 @@ TFormEditor::TFormEditor(DataProcess& dp, HelpWindow& help, QWidget* parent)
     buildControls();
     buildMenus();
     // As wide and high as drawn, or as its fields need at a wider face.
-    const QSize needed = minimumSizeHint();
+    const QSize needed = neededSize(*this);
     setFixedSize(std::max(scaled(kClientWidth), needed.width()),
                  std::max(scaled(kClientHeight), needed.height()));
 }

@@ -24,6 +24,14 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef _WIN32
+    // On Windows the offscreen platform has no fonts but the files in
+    // QT_QPA_FONTDIR: without them every text is measured in a stand-in face
+    // no window shows. The system's font folder is what the windows platform
+    // draws from.
+    if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", qgetenv("WINDIR") + "\\Fonts");
+#endif
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

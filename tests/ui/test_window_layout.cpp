@@ -1,3 +1,4 @@
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include "codeplug/set_editing.h"
 #include "ui/help_window.h"
 #include "ui/message_io.h"
+#include "ui/scaling.h"
 #include "ui/set_editor.h"
 #include "window_fixture.h"
 
@@ -230,6 +232,20 @@ TEST_F(LayoutTest, FramesAndPlacesAsTheWindowsAreMeant) {
     EXPECT_LE((editorPlaces[0].center() - screenCentre).manhattanLength(), 1);
     EXPECT_EQ(helpPlaces[0], helpPlaces[1]);
     EXPECT_LE((helpPlaces[0].center() - window->frameGeometry().center()).manhattanLength(), 1);
+}
+
+// A window sizes itself before it is first shown, after its edits were
+// fitted to their texts: the size it asks for counts their fitted widths,
+// not the ones its layouts measured before.
+TEST(NeededSizeTest, CountsWidthsGivenAfterTheLayoutsFirstMeasured) {
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* edit = new QLineEdit(panel);
+    (new QGridLayout(panel))->addWidget(edit, 0, 0);
+    (new QGridLayout(&window))->addWidget(panel, 0, 0);
+    const int before = window.minimumSizeHint().width();
+    edit->setFixedWidth(before + 300);
+    EXPECT_GE(ui::neededSize(window).width(), before + 300);
 }
 
 TEST_F(LayoutTest, AMessageCanBeCopiedFromItsBox) {
