@@ -87,6 +87,19 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The byte that opens the pager's answer to a frame: ACK lets the exchange go
+// on; no byte, NAK or any other byte ends it with the result of that name.
+template <typename Result>
+std::optional<Result> failedOpening(bool got, std::uint8_t first) {
+    if (!got)
+        return Result::NoReply;
+    if (first == kNak)
+        return Result::Nak;
+    if (first != kAck)
+        return Result::UnexpectedReply;
+    return std::nullopt;
+}
+
 std::string defaultProgramDirectory() {
     if (QCoreApplication::instance() != nullptr)
         return QCoreApplication::applicationDirPath().toStdString();
@@ -199,12 +212,9 @@ StampResult IOProcess::readVersionStamp() {
         return StampResult::SendFailed;
 
     std::uint8_t first = 0;
-    if (!readByte(first))
-        return StampResult::NoReply;
-    if (first == kNak)
-        return StampResult::Nak;
-    if (first != kAck)
-        return StampResult::UnexpectedReply;
+    const bool got = readByte(first);
+    if (const auto failure = failedOpening<StampResult>(got, first))
+        return *failure;
 
     std::array<std::uint8_t, fm::kVersionTextLength + kChecksumBytes> reply{};
     for (std::uint8_t& byte : reply)
@@ -233,13 +243,11 @@ ReadResult IOProcess::readBlock(std::uint16_t address, std::size_t count, Progre
     rxBuffer.fill(0);
 
     std::uint8_t first = 0;
-    if (!readByte(first))
-        return ReadResult::NoReply;
-    data_.status.processPendingMessages();
-    if (first == kNak)
-        return ReadResult::Nak;
-    if (first != kAck)
-        return ReadResult::UnexpectedReply;
+    const bool got = readByte(first);
+    if (got)
+        data_.status.processPendingMessages();
+    if (const auto failure = failedOpening<ReadResult>(got, first))
+        return *failure;
 
     for (std::size_t p = 0; p < count + kChecksumBytes; ++p) {
         if (!readByte(rxBuffer[p]))
@@ -279,12 +287,9 @@ WriteResult IOProcess::writeBlock(std::uint16_t address, std::size_t count, Prog
 
 WriteResult IOProcess::awaitWriteCompletion() {
     std::uint8_t answer = 0;
-    if (!readByte(answer))
-        return WriteResult::NoReply;
-    if (answer == kNak)
-        return WriteResult::Nak;
-    if (answer != kAck)
-        return WriteResult::UnexpectedReply;
+    const bool answered = readByte(answer);
+    if (const auto failure = failedOpening<WriteResult>(answered, answer))
+        return *failure;
 
     // The pager now programs its EEPROM and then sends ACK or 0x0C. Other
     // bytes and empty reads are passed over until 10 s have gone.
