@@ -9,9 +9,11 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "codeplug/address_rules.h"
 #include "codeplug/control_rows.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
+#include "codeplug/set_editing.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
 #include "test_support.h"
@@ -139,6 +141,11 @@ TEST(CliShow, EveryControlTheImageHoldsIsListedFromTheFile) {
             continue;
         EXPECT_TRUE(o.contains(QString::fromStdString(row.name))) << row.name;
     }
+    for (int code = 1; code <= kCodeCount; ++code)
+        for (const SetControlRow& row : setControlRows()) {
+            const std::string key = setControlKey(code, row.name);
+            EXPECT_TRUE(o.contains(QString::fromStdString(key))) << key;
+        }
 
     ASSERT_EQ(runCli({"save", "-o", "on.dat", "chkPowerLED=on"}, dir.path()).exitCode, 0);
     const auto on = imageOf(dir.filePath("on.dat"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -401,6 +402,12 @@ class SetRecordWalk : public SetEditingTest {
 // The start-up image hides the Extend ID or the Voice Segment group of
 // some codes: the editor fills and stores them all the same.
 TEST_F(SetRecordWalk, EachControlInTheWindowHiddenOnesIncluded) {
+    // The walk covers whatever the command line offers in the editor.
+    const std::vector<RecordStep> steps = recordSteps();
+    for (const std::string& option : setEditorOptions())
+        EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const RecordStep& s) {
+            return s.control == option;
+        })) << option;
     walk(false);
 }
 
