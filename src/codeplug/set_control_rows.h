@@ -34,11 +34,11 @@ struct SetControlRow {
     fieldmap::Offset offset = 0;  // in the code's record
     // A check box's bit, or the bits a list's item codes fill.
     std::uint8_t mask = 0;
-    // A list: the code each item stores, and the item a stored code shows
-    // (-1 for none).
+    // A list: how many items it offers, the code each item stores, and the
+    // item a stored code shows (-1 for none).
+    int items = 0;
     int (*codeOf)(int item) = nullptr;
     int (*itemOf)(int code) = nullptr;
-    int items = 0;
     // Bits a pick sets beside the item's code.
     std::uint8_t pickAlsoSets = 0;
     // Controls open to edits while the box is checked and closed while not.
