@@ -9,8 +9,11 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "codeplug/address_rules.h"
 #include "codeplug/control_rows.h"
 #include "codeplug/dataprocess.h"
+#include "codeplug/fieldmap.h"
+#include "codeplug/set_editing.h"
 #include "files/codeplug_file.h"
 #include "files/file_io.h"
 #include "test_support.h"
@@ -138,6 +141,11 @@ TEST(CliShow, EveryControlTheImageHoldsIsListedFromTheFile) {
             continue;
         EXPECT_TRUE(o.contains(QString::fromStdString(row.name))) << row.name;
     }
+    for (int code = 1; code <= kCodeCount; ++code)
+        for (const SetControlRow& row : setControlRows()) {
+            const std::string key = setControlKey(code, row.name);
+            EXPECT_TRUE(o.contains(QString::fromStdString(key))) << key;
+        }
 
     ASSERT_EQ(runCli({"save", "-o", "on.dat", "chkPowerLED=on"}, dir.path()).exitCode, 0);
     const auto on = imageOf(dir.filePath("on.dat"));
@@ -333,6 +341,62 @@ TEST(CliSaveAssignments, SetEditorControlsByCodeAndTheirListing) {
     const auto hidden = runCli({"save", "-o", "none.dat", "setB.chkExtendID5=on"}, dir.path());
     EXPECT_EQ(hidden.exitCode, 2);
     EXPECT_FALSE(QFile::exists(dir.filePath("none.dat")));
+}
+
+// A Set editor's control changed in a file stores its bits of the code's
+// record and nothing else, and show lists the file's value.
+TEST(CliSaveAssignments, ASetEditorControlChangesOnlyItsBitsOfTheFile) {
+    QTemporaryDir dir;
+    test::RecordingIO io;
+    DataProcess dp(io);
+    initialiseWorkingImage(dp);
+    // Code B with the Voice box and without D-Alert: both groups shown.
+    constexpr std::size_t b = 0x11B;
+    dp.working[b] = 0x02;
+    dp.working[b + 4] = 1;          // Voice Segment#1
+    dp.working[b + 10] = 7;         // Repeat cnt
+    dp.working[b + 11 + 5] = 0x85;  // ?5 Alert X16
+    dp.working[b + 11 + 6] = 0x03;  // ?6 off, Alert X3 kept
+    dp.working[b + 11 + 7] = 0x8D;  // ?7 Voice ON: no list position
+    const auto text = formatCodeplugFile(dp);
+    ASSERT_TRUE(text);
+    writeAll(dir.filePath("a.dat"), *text);
+    const auto a = imageOf(dir.filePath("a.dat"));
+    ASSERT_TRUE(a);
+
+    struct Case {
+        const char* assignment;
+        std::size_t at;
+        std::uint8_t before;
+        std::uint8_t after;
+        QJsonValue shownBefore;
+        QJsonValue shownAfter;
+    };
+    const Case cases[] = {
+        {"setB.chkExtendID5=off", b + 16, 0x85, 0x05, true, false},
+        {"setB.chkExtendID6=on", b + 17, 0x03, 0x83, false, true},
+        {"setB.cboExtendIDfunction7=11", b + 18, 0x8D, 0x8C, -1, 11},
+        {"setB.cboSetVoiceSegment=9", b + 4, 1, 10, 0, 9},
+        {"setB.edtSetRepeat=99", b + 10, 7, 99, "7", "99"},
+    };
+    const QJsonObject before = showJson({"a.dat"}, dir.path());
+    int k = 0;
+    for (const Case& c : cases) {
+        const QString out = QString("b%1.dat").arg(k++);
+        const QString key = QString(c.assignment).section('=', 0, 0);
+        EXPECT_EQ((*a)[c.at], c.before) << c.assignment;
+        EXPECT_EQ(before[key], c.shownBefore) << c.assignment;
+        const auto run = runCli({"save", "--from", "a.dat", "-o", out, c.assignment}, dir.path());
+        ASSERT_EQ(run.exitCode, 0) << c.assignment << "\n" << run.err;
+        const auto saved = imageOf(dir.filePath(out));
+        ASSERT_TRUE(saved);
+        CodeplugImage expected = *a;
+        expected[c.at] = c.after;
+        // The record's block ends in its checksum, which the save sums afresh.
+        expected.setBe16(fieldmap::kBlockBChecksum, saved->be16(fieldmap::kBlockBChecksum));
+        EXPECT_TRUE(*saved == expected) << c.assignment;
+        EXPECT_EQ(showJson({out}, dir.path())[key], c.shownAfter) << c.assignment;
+    }
 }
 
 }  // namespace

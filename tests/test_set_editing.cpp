@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "codeplug/controls.h"
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 #include "codeplug/set_editing.h"
@@ -259,6 +262,164 @@ TEST_F(SetEditingTest, RepeatIsClosedWhileTheLedFlashesForever) {
     model().setChecked("chkLEDFlashforever", false);
     set.open(1);
     EXPECT_TRUE(model().enabled("edtSetRepeat"));
+}
+
+// --- every control that stands for record bits, both ways -------------------
+
+// One look at a control of the Set editor: the record bytes from `offset`
+// before, the control as the opened editor shows them (as an assignment
+// names it: "on"/"off", an item index, a text), the change made to it, and
+// the record bytes it leaves.
+struct RecordStep {
+    std::string control;
+    fm::Offset offset;
+    std::vector<std::uint8_t> before;
+    std::string shown;
+    std::string value;
+    std::vector<std::uint8_t> after;
+    std::string dependent = {};  // the list a box opens and closes
+};
+
+std::vector<RecordStep> recordSteps() {
+    std::vector<RecordStep> steps;
+    for (int row = 0; row < kExtendIdRows; ++row) {
+        const std::string digit(1, extendIdDigit(row));
+        const fm::Offset at = fm::record::kExtendedIds + static_cast<fm::Offset>(row);
+        // The function bits are left alone by the box, whatever they hold.
+        const auto function = static_cast<std::uint8_t>(0x31 + row);
+        const std::string box = "chkExtendID" + digit;
+        const std::string list = "cboExtendIDfunction" + digit;
+        steps.push_back({box, at, {function}, "off", "on", {std::uint8_t(0x80 | function)}, list});
+        steps.push_back({box, at, {std::uint8_t(0x80 | function)}, "on", "off", {function}, list});
+        // Every item from the one before it; the code table's edges besides.
+        for (int p = 0; p < kExtendIdListSize; ++p) {
+            const int next = (p + 1) % kExtendIdListSize;
+            steps.push_back({list,
+                             at,
+                             {std::uint8_t(0x80 | extendIdCodeOf(p))},
+                             std::to_string(p),
+                             std::to_string(next),
+                             {std::uint8_t(0x80 | extendIdCodeOf(next))}});
+        }
+        steps.push_back({list, at, {0x81}, "0", "0", {0x80}});
+        steps.push_back({list, at, {0x8C}, "11", "10", {0x8B}});
+        steps.push_back({list, at, {0x8D}, "-1", "11", {0x8C}});
+        steps.push_back({list, at, {0xFF}, "-1", "0", {0x80}});
+    }
+    const std::string voice = "cboSetVoiceSegment";
+    for (int p = 0; p < 10; ++p)
+        steps.push_back({voice,
+                         fm::record::kVoiceSegment,
+                         {std::uint8_t(p + 1)},
+                         std::to_string(p),
+                         std::to_string((p + 1) % 10),
+                         {std::uint8_t((p + 1) % 10 + 1)}});
+    steps.push_back({voice, fm::record::kVoiceSegment, {0}, "-1", "0", {1}});
+    steps.push_back({voice, fm::record::kVoiceSegment, {11}, "-1", "9", {10}});
+
+    steps.push_back({"edtSetTime", fm::record::kSetTime, {0}, "1", "99", {98}});
+    steps.push_back({"edtSetTime", fm::record::kSetTime, {98}, "99", "1", {0}});
+    steps.push_back({"edtSetRepeat", fm::record::kSetRepeat, {0}, "0", "99", {99}});
+    steps.push_back({"edtSetRepeat", fm::record::kSetRepeat, {99}, "99", "0", {0}});
+    for (const auto& [edit, at] : {std::pair{"edtSetLED1Cadence", fm::record::kLed1Cadence},
+                                   std::pair{"edtSetLED2Cadence", fm::record::kLed2Cadence}}) {
+        steps.push_back(
+            {edit, at, {0x0F, 0xF0}, "0000111111110000", "1000000000000001", {0x80, 0x01}});
+        steps.push_back({edit, at, {0xFF, 0xFF}, "1111111111111111", "0000000000000000", {0, 0}});
+        steps.push_back(
+            {edit, at, {0x00, 0x00}, "0000000000000000", "1111111111111111", {0xFF, 0xFF}});
+    }
+    return steps;
+}
+
+// A control's state as an assignment names it.
+std::string shownValue(const ControlModel& c, const std::string& control) {
+    const ControlState& s = c.state(control);
+    switch (s.kind) {
+        case ControlKind::CheckBox:
+            return s.checked ? "on" : "off";
+        case ControlKind::DropDownList:
+            return std::to_string(s.index);
+        default:
+            return s.text;
+    }
+}
+
+class SetRecordWalk : public SetEditingTest {
+  protected:
+    void setRecord(int code, const RecordStep& s, const std::vector<std::uint8_t>& bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            image()[fm::codeRecord(code) + s.offset + i] = bytes[i];
+    }
+    // The technician's change in the opened editor: a click, a pick, or a
+    // text typed and left.
+    void changeInWindow(const RecordStep& s) {
+        switch (model().state(s.control).kind) {
+            case ControlKind::CheckBox:
+                model().setChecked(s.control, s.value == "on");
+                break;
+            case ControlKind::DropDownList:
+                model().pick(s.control, std::stoi(s.value));
+                break;
+            default:
+                set.enter(s.control);
+                model().setText(s.control, s.value);
+                EXPECT_FALSE(set.exit(s.control).rejected) << s.control;
+        }
+    }
+    // Both ways for every set: the record's bits fill the control, and the
+    // change stores exactly the step's bytes.
+    void walk(bool commandLine) {
+        for (int code = 1; code <= kCodeCount; ++code)
+            for (const RecordStep& s : recordSteps()) {
+                const std::string what = setControlKey(code, s.control) + " from " + s.shown;
+                setRecord(code, s, s.before);
+                set.open(code);
+                EXPECT_EQ(shownValue(model(), s.control), s.shown) << what;
+                if (!s.dependent.empty()) {
+                    EXPECT_EQ(model().enabled(s.dependent), s.shown == "on") << what;
+                }
+
+                CodeplugImage expected = image();
+                for (std::size_t i = 0; i < s.after.size(); ++i)
+                    expected[fm::codeRecord(code) + s.offset + i] = s.after[i];
+                if (commandLine) {
+                    const AssignmentResult r =
+                        applyAssignments(session, {{setControlKey(code, s.control), s.value}});
+                    EXPECT_EQ(r.status, AssignmentStatus::AsTyped) << what << ": " << r.error;
+                } else {
+                    changeInWindow(s);
+                }
+                EXPECT_EQ(image(), expected) << what << " to " << s.value;
+                if (!s.dependent.empty()) {
+                    EXPECT_EQ(model().enabled(s.dependent), s.value == "on") << what;
+                }
+            }
+        EXPECT_TRUE(io.messages.empty());
+    }
+};
+
+// The start-up image hides the Extend ID or the Voice Segment group of
+// some codes: the editor fills and stores them all the same.
+TEST_F(SetRecordWalk, EachControlInTheWindowHiddenOnesIncluded) {
+    // The walk covers whatever the command line offers in the editor.
+    const std::vector<RecordStep> steps = recordSteps();
+    for (const std::string& option : setEditorOptions())
+        EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const RecordStep& s) {
+            return s.control == option;
+        })) << option;
+    walk(false);
+}
+
+// Every code enabled with both groups shown, so that an assignment can reach
+// each control.
+TEST_F(SetRecordWalk, EachControlByAssignment) {
+    for (int code = 1; code <= kCodeCount; ++code) {
+        image()[fm::codeRecord(code) + fm::record::kAlertFlags] = fm::alertflag::kVoice;
+        image().setBits(fm::codeDisabledByte(code), fm::codeDisabledMask(code), false);
+    }
+    session.editing().showPage(OptionPage::Address);
+    walk(true);
 }
 
 TEST(SetControlKeys, NameACodesEditorControl) {

@@ -1,11 +1,11 @@
 #include "codeplug/control_rows.h"
 
 #include <bit>
-#include <map>
 
 #include "codeplug/address_rules.h"
 #include "codeplug/control_names.h"
 #include "codeplug/dataprocess.h"
+#include "codeplug/row_index.h"
 
 namespace halvernp {
 
@@ -138,14 +138,7 @@ const std::vector<ControlRow>& controlRows() {
 }
 
 const ControlRow* controlRow(std::string_view name) {
-    static const std::map<std::string, const ControlRow*, std::less<>> index = [] {
-        std::map<std::string, const ControlRow*, std::less<>> out;
-        for (const ControlRow& r : controlRows())
-            out.emplace(r.name, &r);
-        return out;
-    }();
-    const auto it = index.find(name);
-    return it == index.end() ? nullptr : it->second;
+    return rowNamed<controlRows>(name);
 }
 
 void decodeControlRows(DataProcess& dp, OptionPage page) {

@@ -1,8 +1,8 @@
-#include <map>
 #include <string>
 
 #include "codeplug/controls.h"
-#include "codeplug/set_editing.h"
+#include "codeplug/row_index.h"
+#include "codeplug/set_control_rows.h"
 
 namespace halvernp {
 namespace {
@@ -303,14 +303,7 @@ const std::vector<ControlSpec>& controlTable() {
 }
 
 const ControlSpec* controlSpec(std::string_view name) {
-    static const std::map<std::string, const ControlSpec*, std::less<>> index = [] {
-        std::map<std::string, const ControlSpec*, std::less<>> rows;
-        for (const ControlSpec& row : controlTable())
-            rows.emplace(row.name, &row);
-        return rows;
-    }();
-    const auto it = index.find(name);
-    return it == index.end() ? nullptr : it->second;
+    return rowNamed<controlTable>(name);
 }
 
 const ControlSpec* controlSpec(std::string_view name, int page) {

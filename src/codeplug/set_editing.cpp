@@ -19,13 +19,9 @@ namespace {
 
 constexpr char kEnterKey = 13;
 constexpr char kBackspace = 8;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kSetPrefix[] = "set";
 // The LED cadences have sixteen steps; the flash time counts them.
 constexpr int kLedCadenceSteps = 16;
-constexpr std::uint8_t kExtendIdEnabled = 0x80;
-constexpr std::uint8_t kExtendIdFunction = 0x7F;
-constexpr int kVoiceSegments = 10;
 
 constexpr const char* kCadenceRange = " (Numeric, 0,000,000,000,000,000-1,111,111,111,111,111)";
 
@@ -94,7 +90,7 @@ int rowOf(std::string_view control, std::string_view prefix) {
     if (control.size() != prefix.size() + 1 || !control.starts_with(prefix))
         return -1;
     for (int row = 0; row < kExtendIdRows; ++row)
-        if (control.back() == kHexDigits[row])
+        if (control.back() == extendIdDigit(row))
             return row;
     return -1;
 }
@@ -134,20 +130,7 @@ std::string settingText(std::string prompt, std::string_view name) {
     return prompt;
 }
 
-int voicePositionOf(std::uint8_t segment) {
-    return segment >= 1 && segment <= kVoiceSegments ? segment - 1 : -1;
-}
-
 }  // namespace
-
-int extendIdCodeOf(int position) {
-    return position == 0 ? 0 : position + 1;
-}
-
-int extendIdPositionOf(int code) {
-    const int position = code == 0 ? 0 : code - 1;
-    return position >= 0 && position < kExtendIdListSize ? position : -1;
-}
 
 std::string_view extendIdFunctionName(int code) {
     const int position = extendIdPositionOf(code);
@@ -158,10 +141,6 @@ std::string_view extendIdFunctionName(int code) {
         if (f.code == code)
             return f.name;
     return {};
-}
-
-char extendIdDigit(int row) {
-    return row >= 0 && row < kExtendIdRows ? kHexDigits[row] : '?';
 }
 
 char codeLetter(int code) {
@@ -187,11 +166,8 @@ const std::vector<std::string>& setEditorOptions() {
         std::vector<std::string> out;
         for (const SetField& f : kSetFields)
             out.emplace_back(f.name);
-        out.emplace_back(ctl::cboSetVoiceSegment);
-        for (int row = 0; row < kExtendIdRows; ++row) {
-            out.push_back(rowControl(ctl::chkExtendID, row));
-            out.push_back(rowControl(ctl::cboExtendIDfunction, row));
-        }
+        for (const SetControlRow& r : setControlRows())
+            out.push_back(r.name);
         return out;
     }();
     return options;
@@ -275,19 +251,7 @@ void SetEditing::fill() {
     c.setText(ctl::edtSetLED2Cadence, cadence(fm::record::kLed2Cadence));
     c.setText(ctl::edtSetRepeat, std::to_string(img.byte(recordByte(fm::record::kSetRepeat))));
     showAlertDuration(dp_, alert::kSet, kLedCadenceSteps);
-    c.setIndex(ctl::cboSetVoiceSegment,
-               voicePositionOf(img.byte(recordByte(fm::record::kVoiceSegment))));
-    for (int row = 0; row < kExtendIdRows; ++row)
-        fillExtendId(row, img.byte(recordByte(fm::record::kExtendedIds + row)));
-}
-
-void SetEditing::fillExtendId(int row, std::uint8_t entry) {
-    ControlModel& c = dp_.controls;
-    const bool enabled = (entry & kExtendIdEnabled) != 0;
-    const std::string list = rowControl(ctl::cboExtendIDfunction, row);
-    c.setChecked(rowControl(ctl::chkExtendID, row), enabled);
-    c.setEnabled(list, enabled);
-    c.setIndex(list, extendIdPositionOf(entry & kExtendIdFunction));
+    decodeSetControlRows(dp_, dp_.currentSet);
 }
 
 ExitOutcome SetEditing::close() {
@@ -318,17 +282,16 @@ std::optional<std::string> SetEditing::listStatus(std::string_view list) const {
     if (list == ctl::cboSetVoiceSegment)
         return settingText("Set the pager Voice Segment for Set " + letter,
                            shownItem(dp_.controls, list));
-    const int row = rowOf(list, ctl::cboExtendIDfunction);
-    if (row < 0)
+    const SetControlRow* row = setControlRow(list);
+    if (!row || !row->isList())
         return std::nullopt;
     // A list that shows no function names the stored one, if it has a name.
     std::string name = shownItem(dp_.controls, list);
     if (name.empty())
-        name = extendIdFunctionName(dp_.working.byte(recordByte(fm::record::kExtendedIds + row)) &
-                                    kExtendIdFunction);
-    return settingText("Set the pager Extend ID" + std::string(1, extendIdDigit(row)) +
-                           " function for Set " + letter,
-                       name);
+        name = extendIdFunctionName(dp_.working.byte(recordByte(row->offset)) & row->mask);
+    return settingText(
+        "Set the pager Extend ID" + std::string(1, list.back()) + " function for Set " + letter,
+        name);
 }
 
 bool setEditorAcceptsKey(std::string_view control, char ch) {
@@ -383,35 +346,10 @@ void SetEditing::click(const std::string& control) {
     // The fill sets the boxes and lists; only the technician's changes count.
     if (!ready_)
         return;
-    if (const int row = rowOf(control, ctl::chkExtendID); row >= 0) {
-        const bool on = dp_.controls.checked(control);
-        dp_.working.setBits(recordByte(fm::record::kExtendedIds + row), kExtendIdEnabled, on);
-        dp_.controls.setEnabled(rowControl(ctl::cboExtendIDfunction, row), on);
-    } else if (const int listRow = rowOf(control, ctl::cboExtendIDfunction); listRow >= 0) {
-        pickedFunction(listRow);
-    } else if (control == ctl::cboSetVoiceSegment) {
-        pickedVoiceSegment();
-    }
-}
-
-void SetEditing::pickedFunction(int row) {
-    const std::string list = rowControl(ctl::cboExtendIDfunction, row);
-    const int position = dp_.controls.index(list);
-    if (position < 0 || position >= kExtendIdListSize)
-        return;
-    // Choosing a function also marks the ID enabled; its box stays as it is.
-    dp_.working.setByte(recordByte(fm::record::kExtendedIds + row),
-                        static_cast<std::uint8_t>(extendIdCodeOf(position) | kExtendIdEnabled));
-    enter(list);
-}
-
-void SetEditing::pickedVoiceSegment() {
-    const int position = dp_.controls.index(ctl::cboSetVoiceSegment);
-    if (position < 0 || position >= kVoiceSegments)
-        return;
-    dp_.working.setByte(recordByte(fm::record::kVoiceSegment),
-                        static_cast<std::uint8_t>(position + 1));
-    enter(ctl::cboSetVoiceSegment);
+    const SetControlRow* row = setControlRow(control);
+    // A list that stored its item shows it in the status line.
+    if (row && encodeSetControlRow(dp_, dp_.currentSet, *row) && row->isList())
+        enter(control);
 }
 
 }  // namespace halvernp

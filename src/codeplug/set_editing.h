@@ -8,26 +8,14 @@
 #include <vector>
 
 #include "codeplug/field_handlers.h"
+#include "codeplug/set_control_rows.h"
 
 namespace halvernp {
 
 class DataProcess;
 
-// The extended-ID functions: the list of a row offers positions 0 to 11; a
-// stored function code names them as below. Codes 13 to 15 have names but no
-// position, and code 1 has neither a name nor a position of its own (it shows
-// as "Default Alert").
-inline constexpr int kExtendIdRows = 16;
-inline constexpr int kExtendIdListSize = 12;
-// The stored code of a list position (0 for position 0, otherwise p + 1).
-int extendIdCodeOf(int position);
-// The list position a stored code selects, -1 when it selects none.
-int extendIdPositionOf(int code);
 // The name of a stored function code, empty when it has none.
 std::string_view extendIdFunctionName(int code);
-
-// The hexadecimal digit that names extended-ID row 0 to 15 ("?5", "chkExtendID5").
-char extendIdDigit(int row);
 
 // The code letter "A" to "F" of code 1 to 6.
 char codeLetter(int code);
@@ -42,8 +30,9 @@ struct SetControlKey {
 // The code and control of such a name; nothing for any other name.
 std::optional<SetControlKey> parseSetControlKey(std::string_view key);
 
-// The Set editor's controls that take a value (edits with a rule, the
-// extended-ID boxes and lists, the voice segment list), in tab order.
+// The Set editor's controls that take a value, in tab order: the edits with a
+// rule, then the controls of the rows (the voice segment list, the
+// extended-ID boxes and lists).
 const std::vector<std::string>& setEditorOptions();
 bool isSetEditorOption(std::string_view control);
 
@@ -106,9 +95,6 @@ class SetEditing : public FieldHandlers {
   private:
     void click(const std::string& control);
     void fill();
-    void fillExtendId(int row, std::uint8_t entry);
-    void pickedFunction(int row);
-    void pickedVoiceSegment();
     void setStatus(std::string text);
     // The status text of a list: the function or segment it shows.
     std::optional<std::string> listStatus(std::string_view list) const;

@@ -25,6 +25,12 @@ namespace {
 // The factory writes the serial number, which the window shows read-only.
 constexpr const char* kSettableWhileDisabled[] = {ctl::edtSerialNumber};
 
+// Whether a list of control names holds the name.
+template <class Names>
+bool names(const Names& list, const std::string& name) {
+    return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
 std::optional<int> itemIndex(const std::string& value, std::size_t items) {
     int index = -1;
     const char* end = value.data() + value.size();
@@ -196,10 +202,7 @@ bool apply(FieldHandlers& e, ControlModel& c, const Assignment& a, const Target&
 // Why a control cannot be set when its turn comes, or nothing.
 std::optional<std::string> unreachable(const ControlModel& c, const std::string& control,
                                        const std::string& name) {
-    const bool alwaysSettable =
-        std::find(std::begin(kSettableWhileDisabled), std::end(kSettableWhileDisabled), control) !=
-        std::end(kSettableWhileDisabled);
-    if (!c.enabled(control) && !alwaysSettable)
+    if (!c.enabled(control) && !names(kSettableWhileDisabled, control))
         return name + " is disabled at this point, as in the window";
     return std::nullopt;
 }
@@ -358,9 +361,7 @@ std::vector<Gate> gates() {
     for (int code = 1; code <= kCodeCount; ++code) {
         const CodeControls& cc = codeControls(code);
         out.push_back({cc.enableBox, true, [code, &cc](const Target& t) {
-                           return t.setCode == code ||
-                                  (t.setCode == 0 && std::find(cc.row.begin(), cc.row.end(),
-                                                               t.control) != cc.row.end());
+                           return t.setCode == code || (t.setCode == 0 && names(cc.row, t.control));
                        }});
         out.push_back({ctl::chkDefaultAlert + std::to_string(code), false, [code](const Target& t) {
                            return t.setCode == code &&
@@ -370,17 +371,14 @@ std::vector<Gate> gates() {
     }
     const ControlRow& indicator = *controlRow(ctl::chkOutofRangeIndicator);
     out.push_back({indicator.name, true, [&indicator](const Target& t) {
-                       return t.setCode == 0 &&
-                              std::find(indicator.dependents.begin(), indicator.dependents.end(),
-                                        t.control) != indicator.dependents.end();
+                       return t.setCode == 0 && names(indicator.dependents, t.control);
                    }});
     for (int code = 1; code <= kCodeCount; ++code)
-        for (int row = 0; row < kExtendIdRows; ++row) {
-            const std::string list = ctl::cboExtendIDfunction + std::string(1, extendIdDigit(row));
-            out.push_back(
-                {setControlKey(code, ctl::chkExtendID + std::string(1, extendIdDigit(row))), true,
-                 [code, list](const Target& t) { return t.setCode == code && t.control == list; }});
-        }
+        for (const SetControlRow& row : setControlRows())
+            if (!row.dependents.empty())
+                out.push_back({setControlKey(code, row.name), true, [code, &row](const Target& t) {
+                                   return t.setCode == code && names(row.dependents, t.control);
+                               }});
     std::stable_sort(out.begin(), out.end(), [](const Gate& a, const Gate& b) {
         return windowOrder(targetOf(a.name)) < windowOrder(targetOf(b.name));
     });
