@@ -187,13 +187,18 @@ TEST_F(LayoutTest, TheSetEditorKeepsItsLayoutWhateverGroupsItHides) {
 
 TEST_F(LayoutTest, TheGaugeIsDrawnEnabledWhileTheWindowIsLocked) {
     auto* gauge = widget<QProgressBar>("CGauge1");
-    window->session().data().status.setProgress(40);
-    const QImage enabled = gauge->grab().toImage();
-    window->setEnabled(false);
-    EXPECT_FALSE(gauge->isEnabled());
-    EXPECT_EQ(gauge->grab().toImage(), enabled);
-    EXPECT_NE(gauge->text(), QString());
-    window->setEnabled(true);
+    // The Windows style moves a glow along a bar between its ends, so the
+    // bar is compared at its ends, where each picture stays as it is.
+    for (const int percent : {0, 100}) {
+        SCOPED_TRACE(percent);
+        window->session().data().status.setProgress(percent);
+        const QImage enabled = gauge->grab().toImage();
+        window->setEnabled(false);
+        EXPECT_FALSE(gauge->isEnabled());
+        EXPECT_EQ(gauge->grab().toImage(), enabled);
+        EXPECT_NE(gauge->text(), QString());
+        window->setEnabled(true);
+    }
 }
 
 TEST_F(LayoutTest, FramesAndPlacesAsTheWindowsAreMeant) {
