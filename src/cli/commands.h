@@ -6,8 +6,11 @@
 #include <string_view>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 class ControlModel;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp {
 class Session;
 }  // namespace halvernp
 

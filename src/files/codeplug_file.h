@@ -6,10 +6,12 @@
 
 #include "codeplug/outcome.h"
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class CodeplugImage;
 class DataProcess;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp {
 
 inline constexpr const char* kFileHeaderRecord = "S00900004B4F42414C5439";
 inline constexpr const char* kFileTrailerRecord = "S90901004B4F42414C5438";

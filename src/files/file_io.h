@@ -6,9 +6,11 @@
 
 #include "files/file_system.h"
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class DataProcess;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp {
 
 // Rebuilds text with "\r\n" after every line, whether its lines ended in CR,
 // LF or both; the text stops at a NUL byte.

@@ -11,10 +11,12 @@
 #include "codeplug/firmware.h"
 #include "codeplug/led_ticks.h"
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class CodeplugImage;
 class DataProcess;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp {
 
 inline constexpr const char* kFatDataError =
     "FAT data Error,Please Read Pager or Load Codeplug again";

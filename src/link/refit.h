@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class DataProcess;
 struct SynthConfig;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp {
 
 // The connected pager's own synthesizer and band bytes, read just before
 // programming.

@@ -1,8 +1,11 @@
 #pragma once
 
+namespace halvernp::inline codeplug {
+class UserIO;
+}  // namespace halvernp::inline codeplug
+
 namespace halvernp {
 class Session;
-class UserIO;
 }  // namespace halvernp
 
 namespace halvernp::ui {
