@@ -10,7 +10,7 @@ namespace halvernp::inline codeplug {
 class DataProcess;
 }  // namespace halvernp::inline codeplug
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 // Rebuilds text with "\r\n" after every line, whether its lines ended in CR,
 // LF or both; the text stops at a NUL byte.
@@ -61,4 +61,4 @@ ReplaceResult replaceKeepingBackup(const std::string& path, std::string_view tex
 // program's version stamp.
 void stampForSave(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files
