@@ -10,9 +10,9 @@ namespace halvernp::inline codeplug {
 class ControlModel;
 }  // namespace halvernp::inline codeplug
 
-namespace halvernp {
+namespace halvernp::inline session {
 class Session;
-}  // namespace halvernp
+}  // namespace halvernp::inline session
 
 namespace halvernp::cli {
 

@@ -4,9 +4,9 @@ namespace halvernp::inline codeplug {
 class UserIO;
 }  // namespace halvernp::inline codeplug
 
-namespace halvernp {
+namespace halvernp::inline session {
 class Session;
-}  // namespace halvernp
+}  // namespace halvernp::inline session
 
 namespace halvernp::ui {
 

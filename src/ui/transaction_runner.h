@@ -17,9 +17,9 @@
 #include "sim/virtual_pager.h"
 #include "ui/cross_thread.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 class Session;
-}  // namespace halvernp
+}  // namespace halvernp::inline session
 
 namespace halvernp::ui {
 
