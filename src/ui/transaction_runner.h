@@ -116,5 +116,5 @@ class TransactionRunner : public QObject {
 
 }  // namespace halvernp::ui
 
-Q_DECLARE_METATYPE(halvernp::ControlState)
-Q_DECLARE_METATYPE(halvernp::TransactionResult)
+Q_DECLARE_METATYPE(halvernp::codeplug::ControlState)
+Q_DECLARE_METATYPE(halvernp::link::TransactionResult)
