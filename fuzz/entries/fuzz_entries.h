@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 struct ControlSpec;
-}
+}  // namespace halvernp::inline codeplug
 
 namespace halvernp::fuzz {
 

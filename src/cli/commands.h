@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 class ControlModel;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp::inline session {
 class Session;
-}  // namespace halvernp
+}  // namespace halvernp::inline session
 
 namespace halvernp::cli {
 

@@ -14,7 +14,7 @@
 #include "codeplug/synth.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -158,4 +158,4 @@ void fillAddressPage(DataProcess& dp) {
         fillCode(dp, n);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

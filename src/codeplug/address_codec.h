@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -17,4 +17,4 @@ std::string capcodeText(const DataProcess& dp, int code);
 // the page-ready flag down so that the click handlers store nothing back.
 void fillAddressPage(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

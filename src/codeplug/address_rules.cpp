@@ -11,7 +11,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -275,4 +275,4 @@ bool anyDuplicateCodes(const std::array<std::int64_t, kCodeCount>& values) {
     return false;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -61,4 +61,4 @@ void stepCodesAfterProgramming(DataProcess& dp);
 // True when two of the values that are not 0 are equal.
 bool anyDuplicateCodes(const std::array<std::int64_t, kCodeCount>& values);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

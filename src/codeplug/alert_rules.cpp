@@ -10,7 +10,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -408,4 +408,4 @@ void showAlertDuration(DataProcess& dp, int alertId, int cadenceLength) {
     dp.controls.setText(row->label, alertDurationText(time, repeat, cadenceLength));
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -77,4 +77,4 @@ std::vector<std::string> programTexts(std::string_view control);
 // "   Stay on" while "LED Flash stay on" is checked.
 void showAlertDuration(DataProcess& dp, int alert, int cadenceLength);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -7,7 +7,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -92,4 +92,4 @@ void refreshBatteryFields(DataProcess& dp) {
         commitBatteryThreshold(dp, k);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

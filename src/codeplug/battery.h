@@ -3,7 +3,7 @@
 #include <string>
 #include "codeplug/control_names.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -38,4 +38,4 @@ void commitBatteryThreshold(DataProcess& dp, int k);
 // each of them.
 void refreshBatteryFields(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

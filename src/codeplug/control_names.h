@@ -3,7 +3,7 @@
 // The names of the controls that code refers to, each written once. A name
 // is also the control's objectName in the window and its name in the
 // command line's assignments and listing.
-namespace halvernp::ctl {
+namespace halvernp::inline codeplug::ctl {
 
 inline constexpr char CGauge1[] = "CGauge1";
 inline constexpr char Label1[] = "Label1";
@@ -104,4 +104,4 @@ inline constexpr char rgpOutofRangeTimer[] = "rgpOutofRangeTimer";
 inline constexpr char rgpPLLICOption[] = "rgpPLLICOption";
 inline constexpr char rgpType[] = "rgpType";
 
-}  // namespace halvernp::ctl
+}  // namespace halvernp::inline codeplug::ctl

@@ -7,7 +7,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/row_index.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -174,4 +174,4 @@ bool encodeControlRow(DataProcess& dp, const ControlRow& row) {
     return true;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -7,7 +7,7 @@
 
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -67,4 +67,4 @@ void decodeControlRows(DataProcess& dp, OptionPage page);
 // it stores nothing (no place, or a radio group with no item of its codes).
 bool encodeControlRow(DataProcess& dp, const ControlRow& row);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 const ControlModel::States& ControlModel::initialStates() {
     static const States states = [] {
@@ -143,4 +143,4 @@ std::vector<std::string> ControlModel::names() const {
     return out;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 enum class ControlKind {
     Edit,
@@ -153,4 +153,4 @@ class ControlModel {
     int nextObserverId_ = 1;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -4,7 +4,7 @@
 #include "codeplug/row_index.h"
 #include "codeplug/set_control_rows.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 namespace {
 
 using K = ControlKind;
@@ -316,4 +316,4 @@ const ControlSpec* controlSpec(std::string_view name, int page) {
     return nullptr;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 std::string cadenceToText(std::uint8_t cadence) {
     std::string out;
@@ -74,4 +74,4 @@ std::uint8_t beepHzToCode(int hz) {
     return static_cast<std::uint8_t>(a - 1);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -5,7 +5,7 @@
 
 // Conversions between the device form of a value in the image and the form
 // the technician types and reads. Pure functions.
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // Eight characters '0'/'1', step 1 (bit 7) first.
 std::string cadenceToText(std::uint8_t cadence);
@@ -24,4 +24,4 @@ std::uint16_t ledTenthsToTicks(int tenths, bool tickScale);
 int beepCodeToHz(std::uint8_t code);
 std::uint8_t beepHzToCode(int hz);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -3,7 +3,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/synth.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -24,4 +24,4 @@ void initialiseWorkingImage(DataProcess& dp) {
     dp.status.showCodeplugVersion(kProgramVersionText);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

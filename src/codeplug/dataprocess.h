@@ -11,7 +11,7 @@
 #include "codeplug/status.h"
 #include "codeplug/userio.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // This program's codeplug version, stamped into every image it saves or
 // programs, and compared as the number 10210 with a pager's or a file's.
@@ -89,4 +89,4 @@ class DataProcess {
 // configuration and the program's version stamp.
 void initialiseWorkingImage(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -2,7 +2,7 @@
 // Generated once; the bytes are fixed and pinned by the tests.
 #pragma once
 
-namespace halvernp::defaulttext {
+namespace halvernp::inline codeplug::defaulttext {
 
 // Bytes 0x000-0x1FF of the default codeplug.
 inline constexpr const char kCodeplug[] =
@@ -121,4 +121,4 @@ inline constexpr const char* const kPatches[6] = {
     "B899A59A2D567052DE7D68A1AA5FB47BBDE7DECCAE86504757E18EED78055FC2",
 };
 
-}  // namespace halvernp::defaulttext
+}  // namespace halvernp::inline codeplug::defaulttext

@@ -5,7 +5,7 @@
 #include "codeplug/default_text.h"
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -88,4 +88,4 @@ const DefaultData& buildDefaultImage() {
     return data;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

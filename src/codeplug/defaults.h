@@ -7,7 +7,7 @@
 
 #include "codeplug/image.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 inline constexpr std::size_t kPatchImageSize = 320;
 inline constexpr std::size_t kOverlaySize = 142;
@@ -43,4 +43,4 @@ void restoreFixedRanges(CodeplugImage& working, const CodeplugImage& defaults);
 // The 4-byte patch block of patch kinds 0 and 1.
 inline constexpr std::array<std::uint8_t, 4> kEmptyPatchBlock{0x60, 0x02, 0xFF, 0x9D};
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -1,6 +1,6 @@
 #include "codeplug/edit_state.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool* EditState::flagOf(FieldRule rule, int arg) {
     return nullptr;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

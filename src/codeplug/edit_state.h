@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // The rule an edit runs when it is left, on the Enter key and when a command
 // commits the pending edit.
@@ -50,4 +50,4 @@ struct EditState {
     bool& duplicate(int code);
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -16,7 +16,7 @@
 #include "codeplug/standard_codec.h"
 #include "codeplug/synth.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -395,4 +395,4 @@ void FieldEditing::click(const std::string& control) {
     }
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -9,7 +9,7 @@
 #include "codeplug/edit_state.h"
 #include "codeplug/field_handlers.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -154,4 +154,4 @@ class FieldEditing : public FieldHandlers {
     std::uint64_t commits_ = 0;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // What leaving a field came to.
 struct ExitOutcome {
@@ -48,4 +48,4 @@ class FieldHandlers {
     FieldHandlers& operator=(const FieldHandlers&) = default;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -10,7 +10,7 @@
 #include "codeplug/field_table.h"
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -391,4 +391,4 @@ const char* frequencyPrompt(int bandGroup, int subBand, bool highSide) {
     return nullptr;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

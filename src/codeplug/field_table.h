@@ -4,7 +4,7 @@
 
 // The rows the field handlers read beside the field table: the F-key
 // buttons and the mouse-down handlers of the hidden standard page edits.
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // Commands of the F-key buttons: the command-button focus id and the status
 // text of their Enter handlers.
@@ -28,4 +28,4 @@ const MouseDownRow* mouseDownRow(std::string_view name);
 inline constexpr int kFirstVoltageId = 14;
 inline constexpr int kVoltagesTakenByMouseDown = 8;
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

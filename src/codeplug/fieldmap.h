@@ -6,7 +6,7 @@
 // Every byte and bit of the codeplug image that the program reads or writes.
 // Offsets are EEPROM addresses; ranges are inclusive. Everything else in the
 // program names image places through these constants.
-namespace halvernp::fieldmap {
+namespace halvernp::inline codeplug::fieldmap {
 
 using Offset = std::size_t;
 
@@ -201,4 +201,4 @@ struct Range {
 inline constexpr Range kFixedRanges[] = {
     {0x000, 0x003}, {0x00C, 0x011}, {0x027, 0x029}, {0x02B, 0x0FD}, {0x1BC, 0x1E3}};
 
-}  // namespace halvernp::fieldmap
+}  // namespace halvernp::inline codeplug::fieldmap

@@ -9,7 +9,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -335,4 +335,4 @@ bool commitFrequency(DataProcess& dp) {
     return true;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 struct SynthConfig;
@@ -75,4 +75,4 @@ std::string registerWordText(std::uint32_t word);
 // message, sets the frequency reset flag and asks for the focus.
 bool commitFrequency(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -5,7 +5,7 @@
 
 #include "codeplug/dataprocess.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace {
 
@@ -634,4 +634,4 @@ Message aboutMessage() {
     return Message{aboutText(), {}, Icon::None, Buttons::Ok, Answer::Ok};
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

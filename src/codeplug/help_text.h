@@ -8,7 +8,7 @@
 #include "codeplug/field_editing.h"
 #include "codeplug/userio.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // Which focus id picks a topic. The Set editor's topics carry no id: the
 // editor shows all of them whichever of its fields has the focus.
@@ -80,4 +80,4 @@ inline constexpr std::size_t kHelpLinesDeletedAfterClose = 150;
 std::string aboutText();
 Message aboutMessage();
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -2,7 +2,7 @@
 
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 std::string CodeplugImage::text(std::size_t offset, std::size_t count) const {
     std::string out;
@@ -51,4 +51,4 @@ void writeBcdVersion(CodeplugImage& image, std::size_t offset, std::uint32_t ver
                       static_cast<std::uint8_t>(pairs[i] / 10 << 4 | pairs[i] % 10));
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

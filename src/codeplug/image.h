@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // The pager's 2048-byte EEPROM as the program holds it. Every offset is an
 // EEPROM address; multi-byte numbers are stored high byte first. Accessors
@@ -93,4 +93,4 @@ std::uint8_t fatChecksum(const CodeplugImage& image);
 // Six decimal digits as packed BCD, most significant pair first.
 void writeBcdVersion(CodeplugImage& image, std::size_t offset, std::uint32_t version);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

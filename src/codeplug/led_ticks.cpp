@@ -8,7 +8,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/firmware.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -47,4 +47,4 @@ void adaptLedTickScale(DataProcess& dp) {
     dp.working.setBits(fm::kOptionFlags, fm::kOptionLedTickScale, fast);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -23,4 +23,4 @@ void checkLedTimes(DataProcess& dp);
 // bit 0 of 0x1E7 to the firmware's scale.
 void adaptLedTickScale(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // What became of a command, whatever its messages said.
 enum class Outcome {
@@ -25,4 +25,4 @@ struct Result {
     static Result cancelled(Reason r) { return {Outcome::Cancelled, r}; }
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -4,7 +4,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/standard_codec.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 void decodePages(DataProcess& dp) {
     // The fills set check boxes and radio groups, which fires their click
@@ -17,4 +17,4 @@ void decodePages(DataProcess& dp) {
     dp.standardPageReady = true;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

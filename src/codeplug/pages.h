@@ -1,6 +1,6 @@
 #pragma once
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -8,4 +8,4 @@ class DataProcess;
 // down while it does, as a read or a load does after taking a new codeplug.
 void decodePages(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

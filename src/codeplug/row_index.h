@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // The row of the table `Table()` returns whose `name` is the given one (the
 // first such row), or nullptr. The index is built the first time it is asked;
@@ -24,4 +24,4 @@ const auto* rowNamed(std::string_view name) {
     return it == index.end() ? nullptr : it->second;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

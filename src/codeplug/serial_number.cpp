@@ -7,7 +7,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -78,4 +78,4 @@ void checkSerialNumber(DataProcess& dp) {
     dp.working.setText(fm::kSerialNumber, text);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -11,4 +11,4 @@ class DataProcess;
 // serial number and raises serialNumberError.
 void checkSerialNumber(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -4,7 +4,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/row_index.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -111,4 +111,4 @@ bool encodeSetControlRow(DataProcess& dp, int code, const SetControlRow& row) {
     return true;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -7,7 +7,7 @@
 
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -63,4 +63,4 @@ void decodeSetControlRows(DataProcess& dp, int code);
 // shows no item).
 bool encodeSetControlRow(DataProcess& dp, int code, const SetControlRow& row);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

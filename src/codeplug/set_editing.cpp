@@ -11,7 +11,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -352,4 +352,4 @@ void SetEditing::click(const std::string& control) {
         enter(control);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

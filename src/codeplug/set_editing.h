@@ -10,7 +10,7 @@
 #include "codeplug/field_handlers.h"
 #include "codeplug/set_control_rows.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -106,4 +106,4 @@ class SetEditing : public FieldHandlers {
     int focusId_ = 0;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -11,7 +11,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -104,4 +104,4 @@ void fillStandardPage(DataProcess& dp) {
                         std::to_string(beepCodeToHz(dp.working.byte(fm::kBeepDivider))));
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

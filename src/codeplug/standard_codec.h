@@ -1,6 +1,6 @@
 #pragma once
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 
@@ -14,4 +14,4 @@ void fillStandardPage(DataProcess& dp);
 // times 5 when it is held in 5-second units, the bare value otherwise.
 int outOfRangeTimerSeconds(const DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

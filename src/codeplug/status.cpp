@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 void StatusSurface::setProgress(int percent) {
     controls_.setText(ctl::CGauge1, std::to_string(std::clamp(percent, 0, 100)));
@@ -24,4 +24,4 @@ void StatusSurface::enableSaveAndProgram() {
         controls_.setEnabled(name, true);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -6,7 +6,7 @@
 #include "codeplug/controls.h"
 #include "codeplug/userio.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // The progress gauge, the version labels and the Save and Program controls
 // that the transactions and the file commands report on. The values live in
@@ -37,4 +37,4 @@ class StatusSurface {
     UserIO& io_;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -4,7 +4,7 @@
 #include "codeplug/dataprocess.h"
 #include "codeplug/fieldmap.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -160,4 +160,4 @@ void applyRateTable(CodeplugImage& image, RateTable table, int bandGroup) {
     image.setField(fm::kRate02A, fm::kRate02AMask, e.b02A);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class DataProcess;
 class CodeplugImage;
@@ -37,4 +37,4 @@ inline RateTable rateTableFor(int pllType) {
 // Writes the data-rate parameters of the image's rate code and band group.
 void applyRateTable(CodeplugImage& image, RateTable table, int bandGroup);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -7,7 +7,7 @@
 #include "codeplug/synth.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace fm = fieldmap;
 
@@ -52,4 +52,4 @@ void takeInCodeplug(DataProcess& dp, const CodeplugImage& image, CodeplugSource 
         dp.status.showCodeplugVersion(version);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 class CodeplugImage;
 class DataProcess;
@@ -35,4 +35,4 @@ std::string versionTextOf(const CodeplugImage& image);
 void takeInCodeplug(DataProcess& dp, const CodeplugImage& image, CodeplugSource source,
                     std::uint8_t bandByte);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string displayTextToImage(std::string_view utf8) {
     return out;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // Character classes of plain ASCII, whatever the locale; chars and bytes alike.
 inline bool isDigit(int c) {
@@ -30,9 +30,9 @@ inline int digitsValue(std::string_view digits) {
     return v;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // Text bytes of the image (the serial number) as the technician sees them:
 // the image holds the Western character set of Windows (Windows-1252); the
@@ -41,4 +41,4 @@ std::string imageTextToDisplay(std::string_view bytes);
 // And back: each character to its Windows-1252 byte, '?' for one it lacks.
 std::string displayTextToImage(std::string_view utf8);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

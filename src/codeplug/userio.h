@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 
 // The application title, the caption of every plain message.
 inline constexpr const char* kApplicationTitle = "Quillon-QM417";
@@ -38,4 +38,4 @@ class UserIO {
     }
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug

@@ -10,7 +10,7 @@
 #include "codeplug/take_in.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 namespace fm = fieldmap;
 
@@ -194,4 +194,4 @@ LoadResult loadCodeplugFile(DataProcess& dp, std::string_view text) {
     return LoadResult::success();
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

@@ -6,10 +6,12 @@
 
 #include "codeplug/outcome.h"
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class CodeplugImage;
 class DataProcess;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp::inline files {
 
 inline constexpr const char* kFileHeaderRecord = "S00900004B4F42414C5439";
 inline constexpr const char* kFileTrailerRecord = "S90901004B4F42414C5438";
@@ -73,4 +75,4 @@ LoadResult loadCodeplugFile(DataProcess& dp, std::string_view text);
 // The two hex digits of one S1 record's checksum for record k and its data.
 std::uint8_t recordChecksum(std::size_t k, const std::uint8_t* data);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

@@ -4,7 +4,7 @@
 #include "codeplug/fieldmap.h"
 #include "files/codeplug_file.h"
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 namespace fm = fieldmap;
 
@@ -93,4 +93,4 @@ void stampForSave(DataProcess& dp) {
     dp.working.setText(fm::kVersionText, kProgramVersionText);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

@@ -6,9 +6,11 @@
 
 #include "files/file_system.h"
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class DataProcess;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp::inline files {
 
 // Rebuilds text with "\r\n" after every line, whether its lines ended in CR,
 // LF or both; the text stops at a NUL byte.
@@ -59,4 +61,4 @@ ReplaceResult replaceKeepingBackup(const std::string& path, std::string_view tex
 // program's version stamp.
 void stampForSave(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

@@ -7,7 +7,7 @@
 #include "files/readable_file.h"
 #include "files/temporary_files.h"
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 namespace {
 
@@ -153,4 +153,4 @@ FileRead readRegularFile(const std::string& path, std::size_t limit) {
     return result;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

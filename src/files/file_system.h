@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 // The file system as the program needs it, with the platform's calls kept
 // here. Paths are the platform's own: bytes on Linux, taken and reported
@@ -125,4 +125,4 @@ void removeStrayTemporaries(const std::string& path);
 std::string userDataFolder();
 std::string userConfigFolder();
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

@@ -16,7 +16,7 @@
 #include "files/readable_file.h"
 #include "files/temporary_files.h"
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 namespace {
 
@@ -369,6 +369,6 @@ std::string userConfigFolder() {
     return xdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files
 
 #endif

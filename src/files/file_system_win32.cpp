@@ -13,7 +13,7 @@
 #include "files/readable_file.h"
 #include "files/temporary_files.h"
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 namespace {
 
@@ -404,4 +404,4 @@ std::string userConfigFolder() {
     return knownFolder(FOLDERID_RoamingAppData);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

@@ -1,6 +1,6 @@
 #include "files/local_path.h"
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string localPath(const QString& text) {
     return path;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

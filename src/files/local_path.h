@@ -3,7 +3,7 @@
 #include <QString>
 #include <string>
 
-namespace halvernp {
+namespace halvernp::inline files {
 
 // File names as the system spells them (bytes on Linux) and as text. A name
 // that is not valid UTF-8 keeps its bytes through the round trip: each byte
@@ -12,4 +12,4 @@ namespace halvernp {
 QString pathText(const std::string& path);
 std::string localPath(const QString& text);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline files

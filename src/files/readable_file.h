@@ -7,7 +7,7 @@
 
 #include "files/file_system.h"
 
-namespace halvernp::platform {
+namespace halvernp::inline files::platform {
 
 // The platform's part of reading a whole file: the file opened for reading
 // without waiting on it, shared with everyone, and closed when this goes.
@@ -33,4 +33,4 @@ class ReadableFile {
     std::string error_;
 };
 
-}  // namespace halvernp::platform
+}  // namespace halvernp::inline files::platform

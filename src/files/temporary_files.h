@@ -5,7 +5,7 @@
 #include <vector>
 
 // The temporary files of saves, shared by the platforms' file systems.
-namespace halvernp::temporary {
+namespace halvernp::inline files::temporary {
 
 // The marks of this program's temporary files: the new file of a save is
 // written as NAME.halvernp-save-XXXXXX, the copy of an old file as
@@ -21,4 +21,4 @@ std::string uniqueName(const std::string& stem);
 std::vector<std::string> fileNamesIn(const std::string& folder);
 bool abandoned(const std::string& path);
 
-}  // namespace halvernp::temporary
+}  // namespace halvernp::inline files::temporary

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // How long one byte may take to arrive or to leave: 5000 ms plus 200 ms per
 // byte, and every transfer is one byte.
@@ -72,4 +72,4 @@ class BytePort {
     virtual void setByteWaitMs(std::uint32_t ms) = 0;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

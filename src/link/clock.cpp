@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 void SystemClock::sleepMs(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -41,4 +41,4 @@ std::vector<std::uint32_t> FakeClock::pauseLengths() const {
     return out;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // Every pause of the pager protocol and every tick it measures goes through a
 // clock, so that a test can run a whole transaction in milliseconds and still
@@ -87,4 +87,4 @@ class FakeClock : public Clock {
     std::vector<Pause> pauses_;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

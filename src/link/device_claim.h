@@ -4,7 +4,7 @@
 
 #include "link/byteport.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // Exclusive use of a serial device, held for as long as this lives. It is
 // keyed by the device itself, not by the name it was opened under: two
@@ -32,4 +32,4 @@ class DeviceClaim {
     std::string device_;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

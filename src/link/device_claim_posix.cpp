@@ -16,7 +16,7 @@
 #include "link/device_claim.h"
 #include "link/link_messages.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -88,6 +88,6 @@ OpenResult DeviceClaim::claim(const std::string& path) {
     return {};
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link
 
 #endif

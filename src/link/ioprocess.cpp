@@ -11,7 +11,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -357,4 +357,4 @@ CommandResult IOProcess::readIdentificationString(std::uint8_t first) {
     return CommandResult::Acknowledged;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

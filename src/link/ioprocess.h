@@ -13,7 +13,7 @@
 #include "link/clock.h"
 #include "link/tserial.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // The firmware version is the six digits at positions 12 to 17 of the
 // pager's identification text.
@@ -180,4 +180,4 @@ class IOProcess : public TSerial {
     DataProcess& data_;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -2,7 +2,7 @@
 
 #include "link/port_names.h"
 
-namespace halvernp::linkmsg {
+namespace halvernp::inline link::linkmsg {
 
 std::string portBusy(const std::string& displayName) {
     return "\"" + displayName + "\" is used by another application now!";
@@ -44,4 +44,4 @@ std::string notOpened(const std::string& devicePath, const std::string& detail) 
     return devicePath + " could not be opened: " + detail;
 }
 
-}  // namespace halvernp::linkmsg
+}  // namespace halvernp::inline link::linkmsg

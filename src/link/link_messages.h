@@ -5,7 +5,7 @@
 // The texts the link shows the technician: the messages of Read Pager and
 // Program Pager, their captions, and what is said about a serial port that
 // cannot be opened.
-namespace halvernp::linkmsg {
+namespace halvernp::inline link::linkmsg {
 
 // --- Read Pager and Program Pager -------------------------------------------
 
@@ -71,4 +71,4 @@ std::string noDeviceForPort(const std::string& devicePath, const std::string& di
 // and what the system said.
 std::string notOpened(const std::string& devicePath, const std::string& detail);
 
-}  // namespace halvernp::linkmsg
+}  // namespace halvernp::inline link::linkmsg

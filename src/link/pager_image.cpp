@@ -11,7 +11,7 @@
 #include "codeplug/standard_codec.h"
 #include "codeplug/text.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace fm = fieldmap;
 
@@ -171,4 +171,4 @@ void writeFirmwareVersionField(DataProcess& dp) {
     writeBcdVersion(dp.working, fm::kFirmwareVersion, dp.firmwareVersionAtRead);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

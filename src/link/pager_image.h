@@ -11,10 +11,12 @@
 #include "codeplug/firmware.h"
 #include "codeplug/led_ticks.h"
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class CodeplugImage;
 class DataProcess;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp::inline link {
 
 inline constexpr const char* kFatDataError =
     "FAT data Error,Please Read Pager or Load Codeplug again";
@@ -124,4 +126,4 @@ bool adoptPagerSerialNumber(DataProcess& dp, std::span<const std::uint8_t> bytes
 // as packed BCD.
 void writeFirmwareVersionField(DataProcess& dp);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -2,7 +2,7 @@
 
 #include "files/file_system.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::optional<PortChoice> resolvePort(std::string_view nameOrPath, const PortOve
     return std::nullopt;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // Ports are numbered 1 to 256.
 inline constexpr int kPortCount = 256;
@@ -77,4 +77,4 @@ std::optional<PortChoice> portChoice(int n, const PortOverrides& overrides);
 // A port name or a device path as typed by the technician.
 std::optional<PortChoice> resolvePort(std::string_view nameOrPath, const PortOverrides& overrides);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

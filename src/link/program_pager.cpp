@@ -21,7 +21,7 @@
 #include "link/refit.h"
 #include "link/transaction_steps.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace fm = fieldmap;
 using namespace linkmsg;
@@ -330,4 +330,4 @@ TransactionResult resetPager(IOProcess& io) {
     return succeeded();
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

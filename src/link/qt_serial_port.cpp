@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -198,4 +198,4 @@ bool QtSerialBytePort::purge() {
     return cleared;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -7,7 +7,7 @@
 
 class QSerialPort;
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // The byte port on a real serial device through QSerialPort. Reads and
 // writes are blocking with a per-byte wait (5.2 s unless told otherwise) and
@@ -41,4 +41,4 @@ class QtSerialBytePort : public BytePort {
     std::uint32_t byteWaitMs_;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

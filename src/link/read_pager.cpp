@@ -17,7 +17,7 @@
 #include "link/pager_image.h"
 #include "link/transaction_steps.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace fm = fieldmap;
 using namespace linkmsg;
@@ -185,4 +185,4 @@ TransactionResult readPager(IOProcess& io) {
     return succeeded();
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

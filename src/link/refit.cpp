@@ -7,7 +7,7 @@
 #include "codeplug/fieldmap.h"
 #include "codeplug/frequency.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace fm = fieldmap;
 
@@ -174,4 +174,4 @@ bool refitSynthesizer(DataProcess& dp, const PagerSnapshot& pager) {
     return true;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 
-namespace halvernp {
-
+namespace halvernp::inline codeplug {
 class DataProcess;
 struct SynthConfig;
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp::inline link {
 
 // The connected pager's own synthesizer and band bytes, read just before
 // programming.
@@ -50,4 +52,4 @@ std::optional<RefitWords> refitWords(std::uint32_t rWord, std::uint32_t nWord,
 // nothing, image or values, when there is no solution.
 bool refitSynthesizer(DataProcess& dp, const PagerSnapshot& pager);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

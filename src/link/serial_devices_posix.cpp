@@ -2,7 +2,7 @@
 
 #include "link/settings_file.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 std::vector<SerialDevice> presentSerialDevices() {
     std::vector<SerialDevice> devices;
@@ -12,4 +12,4 @@ std::vector<SerialDevice> presentSerialDevices() {
     return devices;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -3,7 +3,7 @@
 #include "link/port_names.h"
 #include "link/settings_file.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::vector<SerialDevice> presentSerialDevices() {
     return devices;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

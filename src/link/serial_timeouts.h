@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // The five time-outs of a serial driver that counts in milliseconds (the
 // Win32 COMMTIMEOUTS). A one-byte read or write gives up after the constant
@@ -29,4 +29,4 @@ constexpr SerialTimeouts serialTimeoutsFor(std::uint32_t byteWaitMs) {
     return {kInterval, perByte, constant, perByte, constant};
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

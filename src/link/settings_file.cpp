@@ -7,7 +7,7 @@
 #include "files/file_io.h"
 #include "files/file_system.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::string portStatusTip(int n, const PortOverrides& overrides) {
     return portStatusTip(*choice, portDevice(*choice, presentSerialDevices()));
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

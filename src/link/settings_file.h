@@ -10,7 +10,7 @@
 #include "codeplug/outcome.h"
 #include "link/port_names.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // The settings file remembers the serial port: two lines, the current port
 // (1-256) and how many items of the port menu are shown. Each line is the
@@ -184,4 +184,4 @@ std::string portStatusTip(const PortChoice& port, const PortDevice& device);
 // The status tip of port n as the system stands now; empty outside 1-256.
 std::string portStatusTip(int n, const PortOverrides& overrides);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -4,12 +4,12 @@
 // Windows, QSerialPort elsewhere.
 #ifdef _WIN32
 #include "link/win32_serial_port.h"
-namespace halvernp {
+namespace halvernp::inline link {
 using SystemSerialPort = Win32SerialBytePort;
 }
 #else
 #include "link/qt_serial_port.h"
-namespace halvernp {
+namespace halvernp::inline link {
 using SystemSerialPort = QtSerialBytePort;
 }
 #endif

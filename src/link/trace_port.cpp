@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool TracePort::purge() {
     return purged;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -7,7 +7,7 @@
 #include "link/byteport.h"
 #include "link/clock.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // A byte port that passes everything on to another one and logs it for
 // support: every byte in both directions and every open, close and purge,
@@ -50,4 +50,4 @@ class TracePort : public BytePort {
     bool good_ = true;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

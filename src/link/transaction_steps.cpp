@@ -8,7 +8,7 @@
 #include "link/ioprocess.h"
 #include "link/pager_image.h"
 
-namespace halvernp::transaction_steps {
+namespace halvernp::inline link::transaction_steps {
 
 namespace fm = fieldmap;
 using namespace linkmsg;
@@ -164,4 +164,4 @@ TransactionResult openAndIdentify(IOProcess& io, const Wording& wording,
     return versionGate(io, wording.laterVersion);
 }
 
-}  // namespace halvernp::transaction_steps
+}  // namespace halvernp::inline link::transaction_steps

@@ -15,7 +15,7 @@
 #include "link/ioprocess.h"
 #include "link/transactions.h"
 
-namespace halvernp::transaction_steps {
+namespace halvernp::inline link::transaction_steps {
 
 // The pause between two steps of a transaction.
 inline constexpr std::uint32_t kStepPauseMs = 100;
@@ -97,4 +97,4 @@ TransactionResult runSteps(IOProcess& io, State& state, const Steps& steps) {
     return succeeded();
 }
 
-}  // namespace halvernp::transaction_steps
+}  // namespace halvernp::inline link::transaction_steps

@@ -3,7 +3,7 @@
 #include "codeplug/outcome.h"
 #include "link/link_messages.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 class IOProcess;
 
@@ -58,4 +58,4 @@ TransactionResult programPager(IOProcess& io);
 // message and the gauge at 0) when the pager never acknowledged it.
 TransactionResult resetPager(IOProcess& io);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -3,7 +3,7 @@
 #include "link/link_messages.h"
 #include "link/port_names.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool TSerial::purgePort() {
     return port_.purge();
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -6,7 +6,7 @@
 #include "codeplug/userio.h"
 #include "link/byteport.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // Caption of the port-busy message.
 inline constexpr const char* kPortBusyCaption = "Orvex Programmer";
@@ -73,4 +73,4 @@ class TSerial {
     OpenError lastOpenError_ = OpenError::None;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -6,7 +6,7 @@
 
 #include "link/byteport.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // Writes the line settings into a DCB the driver reported: baud rate,
 // parity, byte size, stop bits, DTR and RTS enabled. Every other field
@@ -16,4 +16,4 @@ void applyLineSettings(DCB& dcb, const LineSettings& settings);
 // The system's text for an error code, without the final full stop.
 std::string win32ErrorText(DWORD error);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

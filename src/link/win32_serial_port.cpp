@@ -3,7 +3,7 @@
 #include "link/serial_timeouts.h"
 #include "link/win32_serial_line.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 namespace {
 
@@ -166,4 +166,4 @@ bool Win32SerialBytePort::purge() {
     return PurgeComm(asHandle(handle_), PURGE_TXCLEAR | PURGE_RXCLEAR) != 0;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -2,7 +2,7 @@
 
 #include "link/byteport.h"
 
-namespace halvernp {
+namespace halvernp::inline link {
 
 // The byte port on a Windows serial port through the Win32 serial calls:
 // an exclusive CreateFileA, the driver's time-outs for the per-byte wait,
@@ -35,4 +35,4 @@ class Win32SerialBytePort : public BytePort {
     std::uint32_t byteWaitMs_;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline link

@@ -18,7 +18,7 @@
 #include "codeplug/set_editing.h"
 #include "session/session.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace {
 
@@ -571,4 +571,4 @@ std::optional<std::vector<Assignment>> parseCodeplugJson(std::string_view text,
     return out;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 class Session;
 
@@ -86,4 +86,4 @@ AssignmentResult importAssignments(Session& session, const std::vector<Assignmen
 std::vector<std::string> shownDisagreements(Session& session,
                                             const std::vector<Assignment>& values);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

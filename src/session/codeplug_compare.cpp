@@ -15,7 +15,7 @@
 #include "codeplug/set_editing.h"
 #include "session/codeplug_listing.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace fm = fieldmap;
 
@@ -318,4 +318,4 @@ std::string comparisonJson(const Comparison& c) {
     return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

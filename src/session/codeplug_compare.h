@@ -8,7 +8,7 @@
 #include "codeplug/image.h"
 #include "session/assignments.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 // One control whose value differs between two codeplugs, placed as the window
 // shows it.
@@ -53,4 +53,4 @@ std::string comparisonText(const Comparison& c);
 // The same as one JSON object (see docs/codeplug-text.md).
 std::string comparisonJson(const Comparison& c);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

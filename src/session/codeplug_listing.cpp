@@ -5,7 +5,7 @@
 #include "codeplug/control_names.h"
 #include "codeplug/controls.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string captionOf(const ListingItem& item) {
     return controlSpec(entry.group)->caption;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

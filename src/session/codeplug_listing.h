@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 // One control of the listing of both option pages; its caption is that of
 // `captionFrom` when given (the label beside it in the window), else the
@@ -34,4 +34,4 @@ const std::vector<ListingSection>& codeplugListing();
 // caption, otherwise the caption of its group box.
 std::string captionOf(const ListingItem& item);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

@@ -8,7 +8,7 @@
 #include "link/ioprocess.h"
 #include "session/session.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace {
 
@@ -184,4 +184,4 @@ const char* runEndText(RunEnd end) {
     return row == std::end(kEndTexts) ? "" : row->second;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

@@ -9,7 +9,7 @@
 
 #include "session/programming_log.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 class Session;
 
@@ -151,4 +151,4 @@ std::string totalsLine(const ProductionTotals& totals);
 // What ended the run, in a sentence; empty when its count was programmed.
 const char* runEndText(RunEnd end);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

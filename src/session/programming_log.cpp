@@ -14,7 +14,7 @@
 #include "files/file_system.h"
 #include "link/ioprocess.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace {
 
@@ -346,4 +346,4 @@ std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path, Lo
     return latest;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

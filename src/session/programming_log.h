@@ -12,7 +12,7 @@
 #include "files/file_io.h"
 #include "link/transactions.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 // One code as a pager received it: its address and whether it is switched on.
 struct CodeWritten {
@@ -97,4 +97,4 @@ enum class LogKey { SerialNumber, Port };
 std::optional<LoggedProgramming> latestProgrammingOf(const std::string& path, LogKey key,
                                                      const std::string& value);
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

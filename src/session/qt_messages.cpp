@@ -5,7 +5,7 @@
 #include <QtGlobal>
 #include <cstdio>
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace {
 
@@ -23,4 +23,4 @@ void keepQtWarningsOffTheTerminal() {
     qInstallMessageHandler(onQtMessage);
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 // Qt's own debug, info and warning messages (a seek on a sequential device,
 // a font it could not find) say nothing a technician can act on: they are
@@ -8,4 +8,4 @@ namespace halvernp {
 // still reach standard error.
 void keepQtWarningsOffTheTerminal();
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

@@ -10,7 +10,7 @@
 #include "link/ioprocess.h"
 #include "link/pager_image.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace {
 
@@ -481,4 +481,4 @@ bool Session::writesCutOffOnThisPort() const {
     return latest && latest->interrupted;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

@@ -20,7 +20,7 @@
 #include "link/transactions.h"
 #include "session/programming_log.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 // Why a save did not happen.
 enum class SaveReason {
@@ -261,4 +261,4 @@ class Session {
     bool writesCutOff_ = false;  // the last transaction's block write failed
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

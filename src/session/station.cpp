@@ -11,7 +11,7 @@
 #include "codeplug/control_names.h"
 #include "session/session.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 namespace {
 
@@ -210,4 +210,4 @@ ProductionTotals Station::runPort(std::size_t port, ProductionSettings settings)
     return totals;
 }
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

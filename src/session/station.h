@@ -13,7 +13,7 @@
 #include "session/production_run.h"
 #include "session/programming_log.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 
 class Session;
 
@@ -131,4 +131,4 @@ class Station {
     PortNoticeOf notice_;
 };
 
-}  // namespace halvernp
+}  // namespace halvernp::inline session

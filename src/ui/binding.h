@@ -17,9 +17,9 @@
 
 class QWidget;
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 class DataProcess;
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug
 
 namespace halvernp::ui {
 

@@ -1,9 +1,12 @@
 #pragma once
 
-namespace halvernp {
-class Session;
+namespace halvernp::inline codeplug {
 class UserIO;
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug
+
+namespace halvernp::inline session {
+class Session;
+}  // namespace halvernp::inline session
 
 namespace halvernp::ui {
 

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QTimer>
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 class FieldEditing;
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug
 
 namespace halvernp::ui {
 

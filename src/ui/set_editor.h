@@ -5,9 +5,9 @@
 
 #include "codeplug/set_editing.h"
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 class DataProcess;
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug
 
 namespace halvernp::ui {
 

@@ -6,9 +6,9 @@
 class QLineEdit;
 class QWidget;
 
-namespace halvernp {
+namespace halvernp::inline codeplug {
 class FieldHandlers;
-}  // namespace halvernp
+}  // namespace halvernp::inline codeplug
 
 namespace halvernp::ui {
 

@@ -53,8 +53,8 @@ std::unique_ptr<LinkDevice> simulatedLink(sim::PagerSetup setup, std::uint32_t b
 
 TransactionRunner::TransactionRunner(Session& session, QObject* parent)
     : QObject(parent), session_(session), worker_(new CallQueue) {
-    qRegisterMetaType<halvernp::ControlState>();
-    qRegisterMetaType<halvernp::TransactionResult>();
+    qRegisterMetaType<halvernp::codeplug::ControlState>();
+    qRegisterMetaType<halvernp::link::TransactionResult>();
     thread_.setObjectName(QStringLiteral("pager link"));
     worker_->moveToThread(&thread_);
     thread_.start();

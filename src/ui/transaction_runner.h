@@ -17,9 +17,9 @@
 #include "sim/virtual_pager.h"
 #include "ui/cross_thread.h"
 
-namespace halvernp {
+namespace halvernp::inline session {
 class Session;
-}  // namespace halvernp
+}  // namespace halvernp::inline session
 
 namespace halvernp::ui {
 
@@ -116,5 +116,5 @@ class TransactionRunner : public QObject {
 
 }  // namespace halvernp::ui
 
-Q_DECLARE_METATYPE(halvernp::ControlState)
-Q_DECLARE_METATYPE(halvernp::TransactionResult)
+Q_DECLARE_METATYPE(halvernp::codeplug::ControlState)
+Q_DECLARE_METATYPE(halvernp::link::TransactionResult)

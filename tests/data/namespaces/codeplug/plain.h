@@ -1,0 +1,5 @@
+#pragma once
+
+namespace halvernp {
+int plain();
+}  // namespace halvernp

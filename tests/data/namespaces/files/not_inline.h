@@ -1,0 +1,5 @@
+#pragma once
+
+namespace halvernp::files {
+int notInline();
+}  // namespace halvernp::files
