@@ -47,8 +47,11 @@ map_com5() {
     wineserver -p10 >/dev/null 2>&1
 }
 
+# Wine's server has just been started for the new map: on a busy machine the
+# first identification may miss the pager's echo, so each command may retry
+# twice, as a technician presses Retry in the protocol-error box.
 windows_cli() {
-    (cd "$work" && timeout 600 wine "$build/halvernp-cli.exe" "$@")
+    (cd "$work" && timeout 600 wine "$build/halvernp-cli.exe" "$@" --retries 2)
 }
 
 # --- read ---------------------------------------------------------------------
