@@ -26,8 +26,12 @@ while [ $# -gt 0 ]; do
 done
 
 build=build-fuzz
+# ccache, as in scripts/test.sh, for a checkout anywhere.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERNP_FUZZ=ON \
-    -DHALVERNP_GUI=OFF -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    -DHALVERNP_GUI=OFF -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 targets=()
